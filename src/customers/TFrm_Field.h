@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class TFrm_Data;
+
+// Column chooser: switches the columns of a grid layout (rows of T_FieldShow) on and
+// off by moving their titles between the hidden and the shown list. Only `show` is
+// stored, by title; positions and widths stay as they are.
+class TFrm_Field : public QDialog
+{
+    Q_OBJECT
+public:
+    TFrm_Field(TFrm_Data *data, const QString &layout, QWidget *parent = nullptr);
+    ~TFrm_Field() override;
+
+    QString layoutName() const { return m_layout; }
+    QStringList hiddenTitles() const;
+    QStringList shownTitles() const;
+
+    void moveRight();
+    void moveAllRight();
+    void moveLeft();
+    void moveAllLeft();
+    // Writes `show` of every title and closes with "修改完成！".
+    void store();
+
+    QLabel *Label1, *Label2;
+    QListWidget *SrcList, *DstList;
+    QToolButton *SP_right, *SP_allright, *SP_left, *SP_allleft;
+    QPushButton *Btn_ok, *Btn_exit;
+
+private:
+    void load();
+    void updateButtons();
+    void moveSelected(QListWidget *from, QListWidget *to);
+    void moveAll(QListWidget *from, QListWidget *to);
+
+    TFrm_Data *m_data;
+    QString m_layout;
+};
