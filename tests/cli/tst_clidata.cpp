@@ -71,6 +71,17 @@ private slots:
     void wrongArguments_data();
     void wrongArguments();
     void serverInitCopyAndTools();
+    void outputNeverOverwritesADatabase_data();
+    void outputNeverOverwritesADatabase();
+    void outputReplacedOnlyWhenAsked_data();
+    void outputReplacedOnlyWhenAsked();
+    void dangerousStatementsRefused_data();
+    void dangerousStatementsRefused();
+    void triggerBodyRunsWhole();
+    void printArgumentsChecked_data();
+    void printArgumentsChecked();
+    void serverPasswordNeverShown_data();
+    void serverPasswordNeverShown();
 
 private:
     QStringList withDb(QStringList args) const { return args << QStringLiteral("--db") << m_program->databasePath(); }
@@ -318,6 +329,206 @@ void TestCliData::serverInitCopyAndTools()
     QCOMPARE(r.status, 0);
     QCOMPARE(Maintenance::checkDatabaseFile(m_scratch->filePath(QStringLiteral("b/")) + Maintenance::backupName(QDate::currentDate())),
              QString());
+}
+
+// Neither an export nor a PDF is ever written over a database of the program, whatever
+// name the path gives it (a link, "..", a copy elsewhere): the file stays a database.
+void TestCliData::outputNeverOverwritesADatabase_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("target"); // "self", "link", "dotted", "copy"
+    const QStringList commands[] = {{"export", "select * from custom", "%1"},
+                                    {"print", "envelope", "--customers", "3", "--pdf", "%1"},
+                                    {"print", "label", "--all", "--pdf", "%1", "--replace"}};
+    for (const QStringList &command : commands)
+        for (const char *target : {"self", "link", "dotted", "copy"})
+            QTest::addRow("%s %s %s", qPrintable(command.at(0)), qPrintable(command.at(1)), target)
+                << command << QString::fromLatin1(target);
+}
+
+void TestCliData::outputNeverOverwritesADatabase()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, target);
+    const QString database = m_program->databasePath();
+    QString path = database;
+    if (target == u"link") {
+        path = m_scratch->filePath(QStringLiteral("link.xlsx"));
+        QVERIFY(QFile::link(database, path));
+    } else if (target == u"dotted") {
+        path = QFileInfo(database).absolutePath() + QStringLiteral("/../") + QFileInfo(database).dir().dirName()
+               + QLatin1Char('/') + QFileInfo(database).fileName();
+    } else if (target == u"copy") {
+        path = m_scratch->filePath(QStringLiteral("另一个.mdb"));
+        QVERIFY(QFile::copy(database, path));
+    }
+    QFile before(target == u"copy" ? path : database);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    for (QString &arg : command)
+        arg.replace(QStringLiteral("%1"), path);
+    const Result r = cli(withDb(command));
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("数据库文件")), qPrintable(r.err));
+    QFile after(target == u"copy" ? path : database);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QVERIFY(after.readAll() == bytes);
+    QCOMPARE(column(*m_program->connect(), QStringLiteral("select count(*) from custom")), QStringList{"2"});
+}
+
+// An existing file is replaced only with --replace, and then through a temporary file: a
+// failing run (a statement that fails half-way through the rows) leaves the old file whole.
+void TestCliData::outputReplacedOnlyWhenAsked_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QStringList>("failing");
+    QTest::newRow("export") << QStringList{"export", "select * from custom", "%1"}
+                            << QStringList{"export", "select CustCode, case when CustCode = 17 then abs(cast('-9223372036854775808' as integer)) "
+                                           "else 1 end from custom order by CustCode", "%1", "--replace"};
+    QTest::newRow("print") << QStringList{"print", "custbasic", "--customers", "3", "--pdf", "%1"}
+                           << QStringList{"print", "custbasic", "--customers", "999", "--pdf", "%1", "--replace"};
+}
+
+void TestCliData::outputReplacedOnlyWhenAsked()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, failing);
+    const QString path = m_scratch->filePath(QStringLiteral("结果"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an office's earlier file");
+    old.close();
+    auto fill = [&path](QStringList args) {
+        for (QString &arg : args)
+            arg.replace(QStringLiteral("%1"), path);
+        return args;
+    };
+    auto content = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    Result r = cli(withDb(fill(command)));
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("已存在")) && r.err.contains(QStringLiteral("--replace")), qPrintable(r.err));
+    QCOMPARE(content(), QByteArray("an office's earlier file"));
+
+    r = cli(withDb(fill(failing)));
+    QCOMPARE(r.status, 1);
+    QCOMPARE(content(), QByteArray("an office's earlier file"));
+    QCOMPARE(QDir(m_scratch->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"结果"});
+
+    r = cli(withDb(fill(command) << QStringLiteral("--replace")));
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(content() != QByteArray("an office's earlier file"));
+    QCOMPARE(QDir(m_scratch->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"结果"});
+}
+
+// A statement that would change the key, the cipher, the schema table or the journal, or
+// copy the database elsewhere, is refused before anything runs: the run says nothing
+// changed, and nothing did; the file opens with the program's key as before.
+void TestCliData::dangerousStatementsRefused_data()
+{
+    QTest::addColumn<QString>("statements");
+    QTest::newRow("rekey, then a failing select") << "PRAGMA rekey='abc'; select nosuch from custom";
+    QTest::newRow("key") << "pragma key = 'abc'";
+    QTest::newRow("quoted rekey") << "pragma \"rekey\"='abc'";
+    QTest::newRow("schema-qualified rekey") << "pragma main.rekey='abc'";
+    QTest::newRow("cipher setting") << "PRAGMA cipher_page_size = 8192";
+    QTest::newRow("writable schema") << "pragma writable_schema=1; update sqlite_master set sql='x' where name='custom'";
+    QTest::newRow("journal") << "pragma journal_mode=off";
+    QTest::newRow("locking") << "pragma locking_mode=exclusive";
+    QTest::newRow("page size set") << "pragma page_size=512";
+    QTest::newRow("attach") << "attach database 'plain.db' as plain key ''";
+    QTest::newRow("export a plain copy") << "select sqlcipher_export('plain')";
+    QTest::newRow("after a harmless one") << "update custom set Company='x'; /* */ pragma rekey='abc'";
+}
+
+void TestCliData::dangerousStatementsRefused()
+{
+    QFETCH(QString, statements);
+    const Result r = cli(withDb({QStringLiteral("sql"), statements}));
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("不允许")), qPrintable(r.err));
+    auto db = m_program->connect();
+    QCOMPARE(column(*db, QStringLiteral("select Company from custom order by CustCode")),
+             (QStringList{"华信科技", "O'Neil 公司"}));
+    QCOMPARE(db->integrityProblems(), QStringList());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("plain.db")));
+}
+
+// A trigger's body keeps its semicolons; reading pragmas still run; and an error quotes at
+// most the first 200 characters of a long statement.
+void TestCliData::triggerBodyRunsWhole()
+{
+    Result r = cli(withDb({QStringLiteral("sql"),
+        QStringLiteral("create temp trigger t after insert on custom begin "
+                       "update custom set address = 'a;b' where CustID = new.CustID; "
+                       "update custom set tel = case when new.CustCode > 5 then 'big' else 'small' end where CustID = new.CustID; "
+                       "end; insert into custom (CustCode, Company) values (99, '新'); "
+                       "select address, tel from custom where CustCode = 99")}));
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("address\ttel\na;b\tbig\n"));
+    r = cli(withDb({QStringLiteral("sql"), QStringLiteral("pragma table_info(custom)")}));
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.contains(QStringLiteral("Company")));
+    const QString longStatement = QStringLiteral("select nosuch from custom where Company = '%1'").arg(QString(500, u'x'));
+    r = cli(withDb({QStringLiteral("sql"), longStatement}));
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.size() < 300, qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("共 %1 个字符").arg(longStatement.size())), qPrintable(r.err));
+}
+
+void TestCliData::printArgumentsChecked_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("codes with SQL") << QStringList{"print", "envelope", "--customers", "1) or (1=1", "--pdf", "x.pdf"}
+                                    << "--customers 须是以逗号分隔的客户编号";
+    QTest::newRow("codes with letters") << QStringList{"print", "label", "--customers", "3,abc", "--pdf", "x.pdf"}
+                                        << "--customers 须是以逗号分隔的客户编号";
+    QTest::newRow("first past the sheet") << QStringList{"print", "label", "--all", "--first", "999999", "--pdf", "x.pdf"}
+                                          << "--first 应在 1 到 24 之间";
+    QTest::newRow("first zero") << QStringList{"print", "label", "--all", "--first", "0", "--pdf", "x.pdf"}
+                                << "--first 应在 1 到 24 之间";
+    QTest::newRow("first on an envelope") << QStringList{"print", "envelope", "--all", "--first", "2", "--pdf", "x.pdf"}
+                                          << "不是标签纸";
+}
+
+void TestCliData::printArgumentsChecked()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    for (QString &arg : args)
+        if (arg == u"x.pdf")
+            arg = m_scratch->filePath(arg);
+    const Result r = cli(withDb(args));
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(m_scratch->filePath(QStringLiteral("x.pdf"))));
+}
+
+// A password written into a server URI never reaches the screen or a cron mail.
+void TestCliData::serverPasswordNeverShown_data()
+{
+    QTest::addColumn<QStringList>("args");
+    const QString uri = QStringLiteral("postgresql://kehu:S3cretPW@127.0.0.1:1/kehu");
+    QTest::newRow("server-init") << QStringList{"server-init", uri};
+    QTest::newRow("sql") << QStringList{"sql", "select 1", "--db", uri};
+    QTest::newRow("copy") << QStringList{"copy", "Custom.mdb", uri};
+    QTest::newRow("backup") << QStringList{"backup", "/tmp", "--db", uri};
+    QTest::newRow("password parameter") << QStringList{"sql", "select 1", "--db",
+                                                        "postgresql://kehu@127.0.0.1:1/kehu?password=S3cretPW"};
+}
+
+void TestCliData::serverPasswordNeverShown()
+{
+    QFETCH(QStringList, args);
+    args.replaceInStrings(QStringLiteral("Custom.mdb"), m_program->databasePath());
+    const Result r = cli(args);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(!r.err.contains(QStringLiteral("S3cretPW")) && !r.out.contains(QStringLiteral("S3cretPW")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("***")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliData)
