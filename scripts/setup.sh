@@ -13,8 +13,8 @@ PACKAGES=(
   # translations of Qt's own dialogs
   qt6-base-dev qt6-base-dev-tools libqt6sql6 libgl1-mesa-dev
   qt6-charts-dev libqt6opengl6-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
-  # the database engine and its shell
-  libsqlcipher-dev sqlcipher
+  # the database engine and its shell; the desktop's keyring for an office's own key
+  libsqlcipher-dev sqlcipher qtkeychain-qt6-dev
   # spreadsheets: writing .xlsx, reading .xls, the zip container of .xlsx and .ods
   libxlsxwriter-dev libfreexl-dev libzip-dev
   # Chinese text on screen and in printouts

@@ -1,10 +1,13 @@
 #include "DataCommands.h"
+#include "KeyInput.h"
 #include "sheets/CustomerImport.h"
 #include "sheets/Spreadsheet.h"
 #include "sheets/WorkbookWriter.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
+#include "store/DatabaseKey.h"
 #include "store/DbError.h"
+#include "store/KeyRing.h"
 #include "store/OutputFile.h"
 #include "store/SqlDialect.h"
 #include "store/StatementGuard.h"
@@ -34,7 +37,8 @@ int usage()
                          "       kehu-cli restore FILE [--db PATH]\n"
                          "       kehu-cli import FILE [--mapping default|saved] [--db PATH]\n"
                          "       kehu-cli export \"STATEMENT\" OUT.xlsx [--replace] [--db PATH]\n"
-                         "       kehu-cli compact [--db PATH]\n");
+                         "       kehu-cli compact [--db PATH]\n"
+                         "       kehu-cli rekey [--db PATH]\n");
     return 2;
 }
 
@@ -59,12 +63,21 @@ int restore(const QString &file, const QString &database)
     const QString failed = QStringLiteral("数据恢复失败!\n");
     if (!QFileInfo::exists(file))
         return fail(failed + QStringLiteral("文件 \"%1\" 不存在。").arg(shown(file)));
-    const QString refusal = Maintenance::restoreRefusal(file, database);
+    // A backup made under another key than the database's own: its key is asked for.
+    QByteArray key = Maintenance::knownKeyOf(file, database);
+    if (key.isEmpty() && DatabaseKey::looksEncrypted(file)) {
+        const std::optional<QByteArray> given =
+            KeyInput::ask(QStringLiteral("备份文件 \"%1\" 的数据库密码: ").arg(shown(file)), false);
+        if (!given)
+            return fail(failed + QStringLiteral("没有输入备份文件的数据库密码。"));
+        key = DatabaseKey::orDefault(*given);
+    }
+    const QString refusal = Maintenance::restoreRefusal(file, database, key);
     if (!refusal.isEmpty())
         return fail(failed + refusal);
     const QString safety = Maintenance::safetyCopyPath(database);
     try {
-        Maintenance::replaceDatabase(file, database, safety);
+        Maintenance::replaceDatabase(file, database, safety, key);
     } catch (const DbError &error) {
         return fail(failed + error.text());
     }
@@ -171,12 +184,46 @@ int compact(const QString &database)
     return 0;
 }
 
+int rekey(const QString &database)
+{
+    const QString failed = QStringLiteral("更改数据库密码失败!\n");
+    if (Connection::isServerLocation(database))
+        return fail(failed + QStringLiteral("服务器上的数据库不用加密密码。"));
+    if (!QFileInfo::exists(database))
+        return fail(failed + QStringLiteral("文件 \"%1\" 不存在。").arg(shown(database)));
+    try {
+        // The current key must open the file before a new one is asked for.
+        Connection::openReadOnly(database);
+    } catch (const DbError &error) {
+        if (error.kind() == DbError::Kind::WrongKey)
+            return fail(failed + error.text() + QStringLiteral("\n请用环境变量 KEHU_DB_KEY 给出当前的密码。"));
+        return fail(failed + error.text());
+    }
+    const std::optional<QByteArray> given =
+        KeyInput::ask(QStringLiteral("新的数据库密码(留空则恢复默认密码): "), true);
+    if (!given)
+        return fail(failed + QStringLiteral("没有输入新的密码。"));
+    try {
+        Maintenance::changeKey(database, *given);
+    } catch (const DbError &error) {
+        return fail(failed + error.text());
+    }
+    // A keyring that kept the old key keeps the new one; the default key is kept nowhere.
+    if (given->isEmpty())
+        KeyRing::instance().remove(database);
+    else if (KeyRing::instance().read(database))
+        KeyRing::instance().store(database, *given);
+    say(stdout, given->isEmpty() ? QStringLiteral("数据库已恢复默认密码。") : QStringLiteral("数据库密码已更改。"));
+    return 0;
+}
+
 } // namespace
 
 bool isDataCommand(const QStringList &args)
 {
     static const QStringList Commands = {QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("import"),
-                                         QStringLiteral("export"), QStringLiteral("compact")};
+                                         QStringLiteral("export"), QStringLiteral("compact"),
+                                         QStringLiteral("rekey")};
     return !args.isEmpty() && Commands.contains(args.first());
 }
 
@@ -195,6 +242,8 @@ int dataCommand(const QStringList &given, const QString &database)
     }
     if (command == QLatin1String("compact") && args.isEmpty())
         return compact(database);
+    if (command == QLatin1String("rekey") && args.isEmpty())
+        return rekey(database);
     if (command == QLatin1String("import")) {
         bool saved = false;
         const int mapping = args.indexOf(QStringLiteral("--mapping"));

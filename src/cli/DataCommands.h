@@ -13,6 +13,11 @@
 //                                                row, saved uses the mapping stored last
 //   kehu-cli export "STATEMENT" OUT.xlsx         the rows of a select as a workbook
 //   kehu-cli compact                             compacts the database file
+//   kehu-cli rekey                               gives the database file a key of its own:
+//                                                asked twice on a terminal, else one line of
+//                                                standard input; empty: the default key
+// A file under a key of its own is opened with KEHU_DB_KEY or the key kept in the
+// desktop's keyring; a backup under another key has its key asked for as rekey asks.
 // Each returns the exit status: 0 done, 1 refused or failed (the reason on stderr, the
 // database as it was), 2 wrong arguments.
 

@@ -12,6 +12,7 @@
 #include "ServerCommands.h"
 #include "PrintCommand.h"
 #include "store/Connection.h"
+#include "store/DatabaseKey.h"
 #include "store/Dataset.h"
 #include "store/DbError.h"
 #include "store/ProgramDir.h"
@@ -35,9 +36,10 @@ static int usage()
     std::fprintf(stderr, "usage: kehu-cli sql \"STATEMENTS\" [--db PATH]\n"
                          "       kehu-cli print envelope|label|custbasic|bill ... --pdf OUT.pdf [--db PATH]\n"
                          "       kehu-cli backup FOLDER | restore FILE | import FILE [--mapping default|saved]\n"
-                         "                | export \"STATEMENT\" OUT.xlsx | compact   [--db PATH]\n"
+                         "                | export \"STATEMENT\" OUT.xlsx | compact | rekey   [--db PATH]\n"
                          "       kehu-cli server-init URI | copy FROM TO [--replace]\n"
-                         "PATH, FROM, TO: a database file or a server URI (postgresql://user@host:5432/kehu)\n");
+                         "PATH, FROM, TO: a database file or a server URI (postgresql://user@host:5432/kehu)\n"
+                         "A database file under a key of its own: KEHU_DB_KEY, or the desktop's keyring.\n");
     return 2;
 }
 
@@ -180,6 +182,10 @@ int main(int argc, char **argv)
         database = args.at(db + 1);
         args.remove(db, 2);
     }
+    // Like libpq's PGPASSWORD: the environment, not the arguments others may read.
+    const QByteArray givenKey = qgetenv("KEHU_DB_KEY");
+    if (!givenKey.isEmpty() && !Connection::isServerLocation(database))
+        DatabaseKey::remember(database, givenKey);
     if (printing)
         return printCommand(args.mid(1), database);
     if (isServerCommand(args))

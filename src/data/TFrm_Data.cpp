@@ -1,4 +1,7 @@
 #include "TFrm_Data.h"
+#include "store/DatabaseKey.h"
+#include "store/KeyRing.h"
+#include "ui/DatabaseKeyPrompt.h"
 #include "store/queries/SchemaCheck.h"
 #include "store/DbError.h"
 #include "store/ProgramDir.h"
@@ -76,7 +79,8 @@ TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
     m_databasePath = databasePathFor(DBConn, ProgramDir::path());
     for (;;) {
         try {
-            switchDatabase(m_databasePath);
+            if (!switchDatabaseAskingKey(m_databasePath, nullptr))
+                return; // nobody knows the key: there is nothing to work on
             ConnectOK = true;
             if (isReadOnly())
                 Messages::box(nullptr, readOnlyNotice(), Msg::ProgramTitle, Msg::Icon::Information);
@@ -154,6 +158,29 @@ void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
         query->setConnection(opened.get());
     ADOConnection1 = std::move(opened);
     m_databasePath = path;
+}
+
+bool TFrm_Data::switchDatabaseAskingKey(const QString &path, QWidget *parent, bool readOnly)
+{
+    bool asked = false;
+    bool keep = false;
+    for (;;) {
+        try {
+            switchDatabase(path, readOnly);
+            if (keep)
+                KeyRing::instance().store(path, ADOConnection1->key());
+            return true;
+        } catch (const DbError &error) {
+            if (error.kind() != DbError::Kind::WrongKey)
+                throw;
+        }
+        const std::optional<DatabaseKeyPrompt::Answer> given = DatabaseKeyPrompt::ask(parent, path, asked, true);
+        if (!given)
+            return false;
+        asked = true;
+        keep = given->keep;
+        DatabaseKey::remember(path, DatabaseKey::orDefault(given->key));
+    }
 }
 
 void TFrm_Data::closeConnection()

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QComboBox;
+class QWidget;
 
 // A data source: what a grid or an editor binds to, and what a detail query follows.
 class DataSource : public QObject
@@ -59,6 +60,11 @@ public:
     // Opens another database file for every shared query (throws DbError on failure,
     // keeping the previous connection).
     void switchDatabase(const QString &path, bool readOnly = false);
+    // The same for a database the operator chose: a file that the keys known to the program
+    // do not open has its key asked for (DatabaseKeyPrompt) until it opens, and is kept in
+    // the keyring when the operator ticks so. False when the operator cancels the question;
+    // other failures throw DbError as switchDatabase does.
+    bool switchDatabaseAskingKey(const QString &path, QWidget *parent, bool readOnly = false);
     // The database can only be read: windows offer no saves (see TFrm_Main::applyRights).
     bool isReadOnly() const { return ADOConnection1 && ADOConnection1->isReadOnly(); }
     // The notice the start-up gives for such a database.

@@ -113,7 +113,7 @@ const char *const WritingCommands[] = {
     Cmd::M_CompactDB, Cmd::ImportCustomers, Cmd::ChangePassword, Cmd::CompanyEntry};
 
 // Menu entries that rights slot 1 shows or hides.
-const char *const SystemEntries[] = {"Sys_Compact", "Sys_User", "sys_Import", "Sys_Company", "Sys_Backup"};
+const char *const SystemEntries[] = {"Sys_Compact", "Sys_User", "sys_Import", "Sys_Company", "Sys_Backup", "Sys_DbKey"};
 
 QIcon standardIcon(QStyle::StandardPixmap pixmap)
 {
@@ -225,7 +225,7 @@ const QStringList &TFrm_Main::handlerNames()
         for (const CommandRow &row : Commands)
             list.append(QString::fromLatin1(row.name));
         for (const char *entry : {Cmd::ChangePassword, Cmd::Relogin, Cmd::Quit, Cmd::ImportCustomers,
-                                  Cmd::OpenDatabase, Cmd::DesignEnvelope, Cmd::DesignLabel, Cmd::DesignBill,
+                                  Cmd::OpenDatabase, Cmd::ChangeDatabaseKey, Cmd::DesignEnvelope, Cmd::DesignLabel, Cmd::DesignBill,
                                   Cmd::CompanyEntry, Cmd::PrintLabels, Cmd::Reminders, Cmd::Calculator,
                                   Cmd::TextEditor, Cmd::WriteToAuthor, Cmd::About, Cmd::BatchEdit,
                                   Cmd::CascadeWindows, Cmd::TileWindows, Cmd::CloseAllWindows, Cmd::NextWindow,
@@ -403,6 +403,7 @@ void TFrm_Main::createMenus()
     system->addSeparator();
     addBoundEntry(system, "Sys_Backup", M_Backup);
     addBoundEntry(system, "Sys_Compact", M_CompactDB, QStringLiteral("压缩和修复数据库"));
+    addEntry(system, Cmd::ChangeDatabaseKey, QStringLiteral("数据库加密密码"));
     system->addSeparator();
     // Never shown, yet Ctrl+O runs it: a hidden action takes no shortcuts, so the window
     // itself carries one that runs the entry.

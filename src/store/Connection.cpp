@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "DatabaseKey.h"
 #include "DbError.h"
 #include "DiskSpace.h"
 #include "StatementGuard.h"
@@ -59,6 +60,27 @@ int probe(sqlite3 *db, const char *sql, qint64 *value)
 std::unique_ptr<Connection> Connection::openWith(const QString &path, int flags,
                                                  const QByteArray &password, int busyTimeoutMs)
 {
+    if (!password.isEmpty())
+        return openWithKey(path, flags, password, busyTimeoutMs);
+    // The key known for the file; when another one opens it, the one kept in the keyring.
+    const QByteArray known = DatabaseKey::forFile(path);
+    try {
+        return openWithKey(path, flags, known, busyTimeoutMs);
+    } catch (const DbError &error) {
+        if (error.kind() != DbError::Kind::WrongKey)
+            throw;
+        const std::optional<QByteArray> kept = DatabaseKey::kept(path);
+        if (!kept || kept->isEmpty() || *kept == known)
+            throw;
+        std::unique_ptr<Connection> opened = openWithKey(path, flags, *kept, busyTimeoutMs);
+        DatabaseKey::remember(path, *kept);
+        return opened;
+    }
+}
+
+std::unique_ptr<Connection> Connection::openWithKey(const QString &path, int flags,
+                                                    const QByteArray &key, int busyTimeoutMs)
+{
     sqlite3 *db = nullptr;
     const QByteArray file = path.toUtf8();
     int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
@@ -70,8 +92,8 @@ std::unique_ptr<Connection> Connection::openWith(const QString &path, int flags,
         throw DbError(QStringLiteral("无法打开数据库文件 %1: %2").arg(path, message), kind);
     }
     std::unique_ptr<Connection> connection(new Connection(db, path));
-    connection->m_password = password;
-    if (sqlite3_key(db, password.constData(), int(password.size())) != SQLITE_OK)
+    connection->m_password = key;
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
         throw DbError(QStringLiteral("无法打开数据库文件 %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))),
                       DbError::Kind::CannotOpen);
     sqlite3_busy_timeout(db, busyTimeoutMs);
@@ -85,6 +107,8 @@ std::unique_ptr<Connection> Connection::openWith(const QString &path, int flags,
         case DbError::Kind::Busy:
             throw DbError(QStringLiteral("数据库正被其他程序使用: %1\n%2").arg(path, engine), DbError::Kind::Busy);
         case DbError::Kind::NotOurDatabase:
+            if (DatabaseKey::looksEncrypted(path))
+                throw DbError(QStringLiteral("数据库密码不正确: %1").arg(path), DbError::Kind::WrongKey);
             throw DbError(notOurDatabase(path) + QStringLiteral("\n") + engine, DbError::Kind::NotOurDatabase);
         default:
             throw DbError(QStringLiteral("无法打开数据库文件 %1: %2").arg(path, engine), DbError::Kind::CannotOpen);
@@ -718,4 +742,13 @@ void Connection::compact()
         return m_pg->compact();
     lockExclusively();
     runScript("VACUUM;");
+}
+
+void Connection::rekey(const QByteArray &newKey)
+{
+    if (m_pg)
+        throw DbError(QStringLiteral("服务器上的数据库不用加密密码。"));
+    if (sqlite3_rekey(m_db, newKey.constData(), int(newKey.size())) != SQLITE_OK)
+        fail();
+    m_password = newKey;
 }

@@ -32,14 +32,17 @@ struct ColumnInfo
 class Connection
 {
 public:
+    // The default key of every file (DatabaseKey::defaultKey()).
     static constexpr const char *DatabasePassword = "382QT719";
     static constexpr int BusyTimeoutMs = 5000;
 
     // Opens an existing file read-write (never creates one), shared with other
-    // processes, with the database password, and checks that it is this program's
-    // database (its tables are there). Fails with DbError of kind
+    // processes, with the database key, and checks that it is this program's
+    // database (its tables are there). An empty password stands for the key known for
+    // the file (DatabaseKey::forFile), or else the one kept for it in the keyring. Fails with DbError of kind
     //   CannotOpen      a missing file, a directory, a file the engine cannot open;
-    //   NotOurDatabase  a wrong password, a file that is no database, an empty file,
+    //   WrongKey        a file of ours that the key does not open;
+    //   NotOurDatabase  a file that is no database, an empty file,
     //                   a database without the program's tables;
     //   Busy            another program holds the file locked past the busy time-out.
     // Nothing is ever written to a file refused here.
@@ -48,13 +51,13 @@ public:
     // service file, PGPASSWORD), never one kept by the program; CannotOpen carries
     // libpq's reason, NotOurDatabase a server database without the program's tables.
     static std::unique_ptr<Connection> open(const QString &path,
-                                            const QByteArray &password = DatabasePassword,
+                                            const QByteArray &password = {},
                                             int busyTimeoutMs = BusyTimeoutMs);
     // The same, for reading only: nothing can be written through the connection. A file the
     // process may not write is opened so by open() too. The connection must be used by one
     // thread at a time (interrupt() excepted).
     static std::unique_ptr<Connection> openReadOnly(const QString &path,
-                                                    const QByteArray &password = DatabasePassword);
+                                                    const QByteArray &password = {});
     // True when the database can only be read (a read-only file, folder or medium).
     bool isReadOnly() const;
     // True for a PostgreSQL connection URI, false for a file path.
@@ -69,7 +72,7 @@ public:
     // On a server location: connects to the (existing, empty) database without looking
     // for the program's tables, for preparing it.
     static std::unique_ptr<Connection> create(const QString &path,
-                                              const QByteArray &password = DatabasePassword);
+                                              const QByteArray &password = {});
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -130,6 +133,12 @@ public:
     void continueAutonumbers();
     // True for a table (not a view) of that name, compared without regard to case.
     bool isTable(const QString &name);
+    // Encrypts the whole file with another key, in place, in one transaction of the engine's.
+    // Only for a private copy (Maintenance::changeKey): other connections to the file would
+    // go on with the old key. Not for a server.
+    void rekey(const QByteArray &newKey);
+    // The key this connection opened its file with.
+    QByteArray key() const { return m_password; }
 
 private:
     friend class Statement;
@@ -139,6 +148,8 @@ private:
     static std::unique_ptr<Connection> openServer(const QString &location, bool readOnly, bool checkTables);
     static std::unique_ptr<Connection> openWith(const QString &path, int flags,
                                                 const QByteArray &password, int busyTimeoutMs);
+    static std::unique_ptr<Connection> openWithKey(const QString &path, int flags,
+                                                   const QByteArray &key, int busyTimeoutMs);
     void checkProgramTables();
     bool copyFileLocked(const QString &path, const std::function<bool(int, int)> &progress);
     bool pageBackup(const QString &path, const std::function<bool(int, int)> &progress);

@@ -12,7 +12,8 @@ class DbError : public std::runtime_error
 {
 public:
     // StaleRow: a save refused because another workstation changed the row meanwhile.
-    enum class Kind { Statement, Busy, CannotOpen, NotOurDatabase, StaleRow };
+    // WrongKey: a file of ours encrypted with another key than the one tried.
+    enum class Kind { Statement, Busy, CannotOpen, NotOurDatabase, StaleRow, WrongKey };
 
     explicit DbError(const QString &text, Kind kind = Kind::Statement)
         : std::runtime_error(text.toStdString()), m_text(text), m_kind(kind) {}

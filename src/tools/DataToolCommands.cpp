@@ -1,6 +1,7 @@
 #include "DataToolCommands.h"
 #include "TFrm_Backup.h"
 #include "TFrm_ClearData.h"
+#include "TFrm_DatabaseKey.h"
 #include "TFrm_Import.h"
 #include "TFrm_OpenDatabase.h"
 #include "data/TFrm_Data.h"
@@ -76,7 +77,8 @@ bool openDatabase(Session *session)
     const QString path = choice.location();
     try {
         WaitCursor wait;
-        data->switchDatabase(path);
+        if (!data->switchDatabaseAskingKey(path, parent))
+            return false;
     } catch (const DbError &error) {
         Messages::errorReport(parent, error.text());
         return false;
@@ -98,4 +100,5 @@ void installDataToolCommands(Session *session)
     });
     session->setHandler(QString::fromLatin1(Cmd::M_CompactDB), [session] { compactDatabase(session); });
     session->setHandler(QString::fromLatin1(Cmd::OpenDatabase), [session] { openDatabase(session); });
+    session->setHandler(QString::fromLatin1(Cmd::ChangeDatabaseKey), [session] { TFrm_DatabaseKey::command(session); });
 }

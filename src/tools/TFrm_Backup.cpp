@@ -3,10 +3,12 @@
 #include "store/Connection.h"
 #include "DataToolCommands.h"
 #include "data/TFrm_Data.h"
+#include "store/DatabaseKey.h"
 #include "store/DbError.h"
 #include "store/ProgramDir.h"
 #include "store/SettingKeys.h"
 #include "store/queries/Maintenance.h"
+#include "ui/DatabaseKeyPrompt.h"
 #include "ui/Messages.h"
 #include "ui/Platform.h"
 #include "ui/Session.h"
@@ -199,10 +201,21 @@ bool TFrm_Backup::restore()
                       QStringLiteral("询问"), Msg::Icon::Question, Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
         return false;
 
+    // A backup made under another key than the database's own has its key asked for; the
+    // restored database then takes the database's own key.
+    QByteArray key = Maintenance::knownKeyOf(selected, database);
+    for (bool asked = false; key.isEmpty() && DatabaseKey::looksEncrypted(selected); asked = true) {
+        const std::optional<DatabaseKeyPrompt::Answer> given = DatabaseKeyPrompt::ask(this, selected, asked, false);
+        if (!given)
+            return false;
+        if (Maintenance::opensWith(selected, DatabaseKey::orDefault(given->key)))
+            key = DatabaseKey::orDefault(given->key);
+    }
+
     QString problem;
     {
         WaitCursor wait;
-        problem = Maintenance::restoreRefusal(selected, database);
+        problem = Maintenance::restoreRefusal(selected, database, key);
     }
     if (!problem.isEmpty())
         return refuse(problem);
@@ -217,7 +230,7 @@ bool TFrm_Backup::restore()
     {
         WaitCursor wait;
         try {
-            Maintenance::replaceDatabase(selected, database, safety);
+            Maintenance::replaceDatabase(selected, database, safety, key);
             restored = true;
         } catch (const DbError &error) {
             problem = error.text();

@@ -26,7 +26,7 @@ inline constexpr char Cust_Cust[] = "Cust_Cust", Cust_Contact[] = "Cust_Contact"
 
 // Menu entries of the main window that run work of their own rather than a command.
 inline constexpr char ChangePassword[] = "N31", Relogin[] = "Sys_Relogin", Quit[] = "N2";
-inline constexpr char ImportCustomers[] = "sss1", OpenDatabase[] = "Sys_Open";
+inline constexpr char ImportCustomers[] = "sss1", OpenDatabase[] = "Sys_Open", ChangeDatabaseKey[] = "Sys_DbKey";
 inline constexpr char DesignEnvelope[] = "N26", DesignLabel[] = "N53", DesignBill[] = "N55";
 inline constexpr char CompanyEntry[] = "Sys_Company", PrintLabels[] = "N42", Reminders[] = "N_Awoke";
 inline constexpr char Calculator[] = "N16", TextEditor[] = "N17", WriteToAuthor[] = "N12", About[] = "N13";

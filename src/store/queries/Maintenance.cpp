@@ -1,6 +1,7 @@
 #include "Maintenance.h"
 #include "SchemaCheck.h"
 #include "store/Connection.h"
+#include "store/DatabaseKey.h"
 #include "store/CopyFileLZ.h"
 #include "store/DbError.h"
 #include "store/ProgramDir.h"
@@ -12,16 +13,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <system_error>
 #include <QStringList>
 
 namespace Maintenance {
 
-QString checkDatabaseFile(const QString &path)
+QString checkDatabaseFile(const QString &path, const QByteArray &key)
 {
     try {
-        auto connection = Connection::openReadOnly(path);
+        auto connection = Connection::openReadOnly(path, key);
         const QStringList problems = connection->integrityProblems();
         if (!problems.isEmpty())
             return QStringLiteral("数据库文件已损坏: %1").arg(problems.mid(0, 3).join(QLatin1String("; ")));
@@ -39,7 +42,7 @@ QString checkDatabaseFile(const QString &path)
 bool compactFile(const QString &path, int busyTimeoutMs)
 {
     try {
-        auto connection = Connection::open(path, Connection::DatabasePassword, busyTimeoutMs);
+        auto connection = Connection::open(path, {}, busyTimeoutMs);
         connection->compact();
         return connection->integrityProblems().isEmpty();
     } catch (const DbError &) {
@@ -52,7 +55,7 @@ bool inUse(const QString &path, int busyTimeoutMs)
     if (!Connection::isServerLocation(path) && !QFileInfo::exists(path))
         return false;
     try {
-        auto connection = Connection::open(path, Connection::DatabasePassword, busyTimeoutMs);
+        auto connection = Connection::open(path, {}, busyTimeoutMs);
         connection->lockExclusively();
         return false;
     } catch (const DbError &error) {
@@ -133,16 +136,116 @@ QString safetyCopyPath(const QString &database)
            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")) + QStringLiteral(".mdb");
 }
 
-QString restoreRefusal(const QString &selected, const QString &database)
+QByteArray knownKeyOf(const QString &backup, const QString &database)
+{
+    QList<QByteArray> candidates;
+    if (!Connection::isServerLocation(database))
+        candidates.append(DatabaseKey::forFile(database));
+    if (!candidates.contains(DatabaseKey::defaultKey()))
+        candidates.append(DatabaseKey::defaultKey());
+    for (const QByteArray &key : candidates)
+        if (opensWith(backup, key))
+            return key;
+    return {};
+}
+
+bool opensWith(const QString &path, const QByteArray &key)
+{
+    try {
+        Connection::openReadOnly(path, key);
+        return true;
+    } catch (const DbError &error) {
+        return error.kind() != DbError::Kind::WrongKey;
+    }
+}
+
+QString restoreRefusal(const QString &selected, const QString &database, const QByteArray &key)
 {
     if (!Connection::isServerLocation(database)
         && QFileInfo(selected).canonicalFilePath() == QFileInfo(database).canonicalFilePath())
         return QStringLiteral("所选文件就是当前的数据库文件。");
-    const QString problem = checkDatabaseFile(selected);
+    const QString problem = checkDatabaseFile(selected, key);
     return problem.isEmpty() ? problem : QStringLiteral("所选文件不是本系统可用的数据库: ") + problem;
 }
 
-void replaceDatabase(const QString &selected, const QString &database, const QString &safety)
+namespace {
+
+// A temporary file beside the target, so that renaming it into place stays on one disk.
+QString temporaryBeside(const QString &target, const char *purpose)
+{
+    return QFileInfo(target).absolutePath() + QStringLiteral("/.~%1-%2.tmp")
+        .arg(QLatin1String(purpose)).arg(QDateTime::currentMSecsSinceEpoch());
+}
+
+void removeTemporary(const QString &temporary)
+{
+    QFile::remove(temporary);
+    QFile::remove(temporary + QStringLiteral("-journal"));
+}
+
+// Re-keys a private copy and proves it: the copy must open with the new key alone and
+// pass the integrity check before it may take the database's place.
+void rekeyCopy(const QString &copy, const QByteArray &fromKey, const QByteArray &toKey)
+{
+    Connection::open(copy, fromKey)->rekey(toKey);
+    auto check = Connection::openReadOnly(copy, toKey);
+    const QStringList problems = check->integrityProblems();
+    if (!problems.isEmpty())
+        throw DbError(QStringLiteral("更改密码后的数据库未通过检查: %1").arg(problems.mid(0, 3).join(QLatin1String("; "))));
+}
+
+// Puts a finished file in place of the target in one step, its bytes and the folder's
+// entry on disk before the call returns.
+void renameIntoPlace(const QString &temporary, const QString &target)
+{
+    const auto sync = [](const QString &path, int flags) {
+        const int fd = ::open(QFile::encodeName(path).constData(), flags);
+        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
+    if (!sync(temporary, O_RDONLY))
+        throw DbError(QStringLiteral("无法写入文件 \"%1\"。").arg(QDir::toNativeSeparators(temporary)));
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(target).toStdString(), error);
+    if (error)
+        throw DbError(QStringLiteral("无法写入文件 \"%1\": %2")
+                          .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(error.message())),
+                      DbError::Kind::CannotOpen);
+    sync(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+}
+
+} // namespace
+
+void changeKey(const QString &database, const QByteArray &newKey)
+{
+    if (Connection::isServerLocation(database))
+        throw DbError(QStringLiteral("服务器上的数据库不用加密密码。"));
+    const QByteArray key = DatabaseKey::orDefault(newKey);
+    if (inUse(database))
+        throw DbError(QStringLiteral("数据库正被其他程序使用,请先关闭其他程序。"), DbError::Kind::Busy);
+    // Holding the write lock from the copy to the rename lets nobody commit a change
+    // that would then be left behind in the old file.
+    auto writeLock = Connection::open(database);
+    const QByteArray oldKey = writeLock->key();
+    writeLock->begin();
+    const QString temporary = temporaryBeside(database, "rekey");
+    try {
+        Connection::openReadOnly(database, oldKey)->backupTo(temporary);
+        rekeyCopy(temporary, oldKey, key);
+        renameIntoPlace(temporary, database);
+    } catch (...) {
+        removeTemporary(temporary);
+        writeLock->rollback();
+        throw;
+    }
+    writeLock->rollback();
+    DatabaseKey::remember(database, key);
+}
+
+void replaceDatabase(const QString &selected, const QString &database, const QString &safety,
+                     const QByteArray &selectedKey)
 {
     if (inUse(database))
         throw DbError(QStringLiteral("数据库正被其他程序使用,请先关闭其他程序。"), DbError::Kind::Busy);
@@ -153,10 +256,25 @@ void replaceDatabase(const QString &selected, const QString &database, const QSt
         ServerDatabase::copy(selected, database, true);
         return;
     }
+    const QByteArray fromKey = DatabaseKey::orDefault(selectedKey);
+    const QByteArray ownKey = DatabaseKey::forFile(database);
     try {
         if (QFileInfo::exists(database))
             CopyFileLZ(database, safety);
-        CopyFileLZ(selected, database);
+        if (fromKey == ownKey) {
+            CopyFileLZ(selected, database);
+            return;
+        }
+        // A backup of another key takes the database's key before it takes its place.
+        const QString temporary = temporaryBeside(database, "restore");
+        try {
+            CopyFileLZ(selected, temporary);
+            rekeyCopy(temporary, fromKey, ownKey);
+            renameIntoPlace(temporary, database);
+        } catch (...) {
+            removeTemporary(temporary);
+            throw;
+        }
     } catch (const FileCopyError &error) {
         throw DbError(error.text());
     }

@@ -10,7 +10,8 @@ namespace Maintenance {
 // Opens the file read-only with the database password and runs the engine's integrity
 // check. An empty text when the file is a sound database of this program; otherwise why
 // not, for the operator.
-QString checkDatabaseFile(const QString &path);
+// key: the file's key; empty for the one known for it (DatabaseKey::forFile).
+QString checkDatabaseFile(const QString &path, const QByteArray &key = {});
 
 // Compacts the database file in place (Connection::compact) on a connection of its own,
 // waiting at most busyTimeoutMs for other programs. Returns false when the file is in use
@@ -32,15 +33,34 @@ QString backupName(const QDate &day);
 QString backupInto(const QString &database, const QString &folder,
                    const std::function<bool(int done, int total)> &progress = {});
 
+// Gives the database file another key (an empty one: the default key). The file is copied
+// consistently while no other program may write, the copy is re-keyed, opened with the new
+// key and checked, and then renamed into place: interrupted at any moment, the file opens
+// with its old key or its new one. Refused while another program uses the file, and for a
+// server. Afterwards the new key is the one remembered for the file. Throws DbError with a
+// text for the operator; the file is then as it was.
+void changeKey(const QString &database, const QByteArray &newKey);
+
 // Where a restore keeps the database it replaces: Custom_恢复前<date_time>.mdb beside it.
 QString safetyCopyPath(const QString &database);
 // Why the file cannot replace the database (it is the database itself, no database of
 // this program, or damaged); an empty text when it can.
-QString restoreRefusal(const QString &selected, const QString &database);
+// key: the selected file's key, as knownKeyOf or the operator gave it.
+QString restoreRefusal(const QString &selected, const QString &database, const QByteArray &key = {});
+// The key the program knows that opens a backup: the database's own, else the default.
+// Empty when neither does: for a file of ours under another key (DatabaseKey::looksEncrypted)
+// the operator is asked for it.
+QByteArray knownKeyOf(const QString &backup, const QString &database);
+// False only when the key does not open the file (DbError::Kind::WrongKey); a file refused
+// for another reason is left to the checks that name it.
+bool opensWith(const QString &path, const QByteArray &key);
 // Replaces the database with the selected file: the current file is first copied to
 // safety, then the selected one is copied over it (each written whole under a temporary
 // name and renamed into place). Refused while another program uses the database. Throws
 // DbError with a text for the operator; the database is then as it was.
-void replaceDatabase(const QString &selected, const QString &database, const QString &safety);
+// A backup encrypted with another key (selectedKey) is given the database's own key on the
+// way, so the restored database opens as before.
+void replaceDatabase(const QString &selected, const QString &database, const QString &safety,
+                     const QByteArray &selectedKey = {});
 
 } // namespace Maintenance
