@@ -78,4 +78,24 @@ check "a text file is not a database" 1 '' '不是本系统的数据库文件' -
 check "a missing file is not created" 1 '' '数据库文件不存在' -- sql "select 1" --db "$work/none.mdb"
 if [ -e "$work/none.mdb" ]; then echo "FAIL the missing file was created"; failures=$((failures + 1)); fi
 
+# An office's own key: rekey reads one line from standard input when it is no terminal,
+# the key comes from KEHU_DB_KEY (never an argument), a backup keeps its key and a restore
+# asks for it, and the restored database keeps its own key.
+keyed=$work/keyed.mdb
+cp "$delivered" "$keyed"
+check "rekey without a new key changes nothing" 1 '^$' '没有输入新的密码' -- rekey --db "$keyed" </dev/null
+printf '办公室的钥匙\n' | check "rekey from standard input" 0 '^数据库密码已更改。\n$' '' -- rekey --db "$keyed"
+check "the default key no longer opens it" 1 '^$' '^数据库密码不正确: ' -- sql "select count(*) from admin" --db "$keyed"
+check "rekey needs the current key" 1 '' '数据库密码不正确.*\n.*KEHU_DB_KEY' -- rekey --db "$keyed" </dev/null
+export KEHU_DB_KEY=办公室的钥匙
+check "KEHU_DB_KEY opens it" 0 '^count\(\*\)\n1\n$' '' -- sql "select count(*) from admin" --db "$keyed"
+check "a backup keeps the key" 0 '^备份成功' '' -- backup "$work/backups" --db "$keyed"
+unset KEHU_DB_KEY
+backup=$(ls "$work"/backups/Custom_bak*.mdb)
+printf '不对\n' | check "a wrong backup key is refused" 1 '' '数据库密码不正确' -- restore "$backup" --db "$db"
+printf '办公室的钥匙\n' | check "restore asks for the backup's key" 0 '^数据恢复成功!' '' -- restore "$backup" --db "$db"
+check "the restored database keeps its own key" 0 '^count\(\*\)\n1\n$' '' -- sql "select count(*) from admin" --db "$db"
+printf '\n' | KEHU_DB_KEY=办公室的钥匙 check "an empty key returns to the default" 0 '^数据库已恢复默认密码。\n$' '' -- rekey --db "$keyed"
+check "the default key opens it again" 0 '^count' '' -- sql "select count(*) from admin" --db "$keyed"
+
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

@@ -34,7 +34,7 @@ void TestConnection::refusesToOpen_data()
     using K = DbError::Kind;
     QTest::newRow("missing file") << "missing" << int(K::CannotOpen);
     QTest::newRow("a directory") << "directory" << int(K::CannotOpen);
-    QTest::newRow("wrong password") << "password" << int(K::NotOurDatabase);
+    QTest::newRow("wrong key") << "password" << int(K::WrongKey);
     QTest::newRow("not a database") << "text" << int(K::NotOurDatabase);
     QTest::newRow("shorter than a database header") << "short" << int(K::NotOurDatabase);
     QTest::newRow("zero-byte file") << "empty" << int(K::NotOurDatabase);
@@ -89,6 +89,8 @@ void TestConnection::refusesToOpen()
         QCOMPARE(int(error.kind()), expected);
         if (error.kind() == DbError::Kind::NotOurDatabase)
             QVERIFY2(error.text().startsWith(QStringLiteral("不是本系统的数据库文件: ") + path), qPrintable(error.text()));
+        else if (error.kind() == DbError::Kind::WrongKey)
+            QCOMPARE(error.text(), QStringLiteral("数据库密码不正确: ") + path);
         else
             QVERIFY2(error.text().contains(path), qPrintable(error.text()));
     }

@@ -170,11 +170,28 @@ QString restoreRefusal(const QString &selected, const QString &database, const Q
 
 namespace {
 
-// A temporary file beside the target, so that renaming it into place stays on one disk.
+// A temporary file beside the target, so that renaming it into place stays on one disk;
+// named after the target, so that what an interrupted run left is found again.
+QString temporaryPrefix(const QString &target, const char *purpose)
+{
+    const QFileInfo file(target);
+    return file.absolutePath() + QStringLiteral("/.~%1-%2-").arg(QLatin1String(purpose), file.fileName());
+}
+
 QString temporaryBeside(const QString &target, const char *purpose)
 {
-    return QFileInfo(target).absolutePath() + QStringLiteral("/.~%1-%2.tmp")
-        .arg(QLatin1String(purpose)).arg(QDateTime::currentMSecsSinceEpoch());
+    return temporaryPrefix(target, purpose) + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".tmp");
+}
+
+// Removes the copies a run killed before its rename left behind. Only while holding the
+// database's write lock: no other run can be writing one then.
+void removeLeftCopies(const QString &target, const char *purpose)
+{
+    const QFileInfo prefix(temporaryPrefix(target, purpose));
+    QDir folder(prefix.absolutePath());
+    const QStringList left = folder.entryList({prefix.fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : left)
+        QFile::remove(folder.filePath(name));
 }
 
 void removeTemporary(const QString &temporary)
@@ -230,6 +247,7 @@ void changeKey(const QString &database, const QByteArray &newKey)
     auto writeLock = Connection::open(database);
     const QByteArray oldKey = writeLock->key();
     writeLock->begin();
+    removeLeftCopies(database, "rekey");
     const QString temporary = temporaryBeside(database, "rekey");
     try {
         Connection::openReadOnly(database, oldKey)->backupTo(temporary);
