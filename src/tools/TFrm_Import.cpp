@@ -113,11 +113,31 @@ TFrm_Import::TFrm_Import(Session *session, SheetData sheet, QWidget *parent)
     if (captionColumn >= 0)
         grid->setCurrentIndex(grid->model()->index(0, titleColumn >= 0 ? titleColumn : captionColumn));
 
+    // Columns of the file that no mapping takes are said before anything is stored, and
+    // again whenever a changed mapping row is saved.
+    showUnmapped();
+    connect(m_mapping.get(), &Dataset::stateChanged, this, [this](Dataset::State state) {
+        if (state == Dataset::State::Browse)
+            showUnmapped();
+    });
     connect(ui->Btn_Start, &QPushButton::clicked, this, [this] { start(); });
     connect(ui->Btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFrm_Import::~TFrm_Import() = default;
+
+void TFrm_Import::showUnmapped()
+{
+    int unmapped = 0;
+    try {
+        unmapped = CustomerImport::unmappedColumnCount(*m_session->data()->connection(), m_sheet);
+    } catch (const CustomerImport::Failure &) {
+        // a mapping that cannot run is named when the import starts
+    }
+    ui->Lbl_Unmapped->setText(unmapped > 0 ? QStringLiteral("文件中有 %1 列没有对应的字段,这些列不导入。").arg(unmapped)
+                                           : QString());
+    ui->Lbl_Unmapped->setVisible(unmapped > 0);
+}
 
 bool TFrm_Import::commitPending()
 {

@@ -36,6 +36,7 @@ public slots:
     void done(int result) override;
 
 private:
+    void showUnmapped();
     std::unique_ptr<Ui::TFrm_Import> ui;
     Session *m_session;
     SheetData m_sheet;

@@ -303,12 +303,15 @@ void TestDataTools::importEachFormat()
         csv.write(Gbk::encode(text));
     }
     QString label;
-    QString opened = importThroughCommand(path, [&label](QWidget *window) {
+    QString unmapped;
+    QString opened = importThroughCommand(path, [&label, &unmapped](QWidget *window) {
         label = child<QLabel>(window, "Label1")->text();
+        unmapped = child<QLabel>(window, "Lbl_Unmapped")->text(); // before anything is stored
         child<QPushButton>(window, "Btn_Start")->click();
     });
     QCOMPARE(opened, QStringLiteral("TFrm_Import"));
     QCOMPARE(label, QStringLiteral("Excel中共有 3 条记录"));
+    QCOMPARE(unmapped, QStringLiteral("文件中有 2 列没有对应的字段,这些列不导入。"));
     QCOMPARE(f->messages.texts(), QStringList{importedTwoColumnsLeftOut()});
 
     QCOMPARE(column(QStringLiteral("select S_Field || '@' || CellID from T_Temp order by CellID")),
