@@ -108,7 +108,6 @@ TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
             return;
         }
     }
-    Shared::openCompanyInfo(*Qry_Custom);
     loadReports();
 }
 
@@ -158,6 +157,14 @@ void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
         query->setConnection(opened.get());
     ADOConnection1 = std::move(opened);
     m_databasePath = path;
+    // The queries were closed with the old connection: a compaction, a restore or a new key
+    // must not leave the printouts without their sender.
+    reopenSharedQueries();
+}
+
+void TFrm_Data::reopenSharedQueries()
+{
+    Shared::openCompanyInfo(*Qry_Custom);
 }
 
 bool TFrm_Data::switchDatabaseAskingKey(const QString &path, QWidget *parent, bool readOnly)

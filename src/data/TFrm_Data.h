@@ -69,6 +69,9 @@ public:
     bool isReadOnly() const { return ADOConnection1 && ADOConnection1->isReadOnly(); }
     // The notice the start-up gives for such a database.
     static QString readOnlyNotice();
+    // Reads again what the module keeps open for every window (the company's details that
+    // every printout's sender comes from): after a switch, a clearing or an import.
+    void reopenSharedQueries();
     // Closes every query and the connection (compaction needs the file to itself).
     void closeConnection();
     // Closes the customer list and the queries that follow it, so that nothing loaded in

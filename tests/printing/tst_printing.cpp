@@ -14,6 +14,10 @@
 #include "report/ReportValues.h"
 #include "store/Connection.h"
 #include "store/ProgramDir.h"
+#include "store/queries/Maintenance.h"
+#include "tools/TFrm_Backup.h"
+#include "tools/TFrm_ClearData.h"
+#include "ui/Commands.h"
 #include "ui/DataGrid.h"
 
 #include <QComboBox>
@@ -25,6 +29,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +89,8 @@ private slots:
     void customerCodesOfAnyKind_data();
     void customerCodesOfAnyKind();
     void previewPrintsThroughSystemDialog();
+    void senderAfterDatabaseWork_data();
+    void senderAfterDatabaseWork();
 
     void billPrintWithUnsavedLines();
     void previewNavigatesAndDrawsOnlyShownPages();
@@ -389,6 +397,58 @@ void TestPrinting::previewPrintsThroughSystemDialog()
     TFrm_Preview preview(renderer, m_main);
     QCOMPARE(captionWhenModal([&] { child<QPushButton>(&preview, "Btn_Print")->click(); }), QStringLiteral("打印"));
     QVERIFY(m_fixture->messages.shown.isEmpty());
+}
+
+void TestPrinting::senderAfterDatabaseWork_data()
+{
+    QTest::addColumn<QString>("work");
+    for (const char *work : {"compaction", "restore", "clearing", "switch"})
+        QTest::newRow(work) << QString::fromLatin1(work);
+}
+
+// Whatever replaced or reopened the database, the next envelope still carries the sender.
+void TestPrinting::senderAfterDatabaseWork()
+{
+    QFETCH(QString, work);
+    TFrm_Main *main = m_main;
+    QTemporaryDir folder;
+    if (work == QLatin1String("compaction")) {
+        main->runHandler(QString::fromLatin1(Cmd::M_CompactDB));
+        QCOMPARE(m_fixture->messages.last().text, QStringLiteral("压缩数据库成功!"));
+    } else if (work == QLatin1String("restore")) {
+        TFrm_Backup window(main, main);
+        window.show();
+        window.setFolder(folder.path());
+        child<QPushButton>(&window, "Btn_Back")->click();
+        child<QListWidget>(&window, "FileListBox1")->setCurrentRow(0);
+        m_fixture->messages.answer(Msg::Answer::Yes);
+        child<QPushButton>(&window, "Btn_Store")->click();
+        QCOMPARE(m_fixture->messages.last().text, QStringLiteral("数据恢复成功!"));
+    } else if (work == QLatin1String("clearing")) {
+        TFrm_ClearData window(main, main);
+        auto *list = child<QListWidget>(&window, "CLB_Data");
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setCheckState(Qt::Unchecked);
+        m_fixture->messages.answer(Msg::Answer::Yes);
+        child<QPushButton>(&window, "Btn_OK")->click();
+        QCOMPARE(m_fixture->messages.last().text, QStringLiteral("数据初始化成功!"));
+    } else {
+        const QString copy = folder.filePath(QStringLiteral("Other.mdb"));
+        QVERIFY(QFile::copy(m_fixture->program.databasePath(), copy));
+        m_data->switchDatabase(copy);
+    }
+    m_fixture->messages.shown.clear();
+    TFrm_Custom *browser = openBrowser();
+    QVERIFY(browser);
+    selectCustomers(browser, {0});
+    QStringList sender;
+    printWith("P_Envelop", {}, [&](QWidget *preview) {
+        const ReportPrint::Prepared *prepared = preparedOf(preview);
+        QVERIFY(prepared);
+        sender = textsOf(prepared->renderer(), QStringLiteral("Memo_SenderAddress"))
+                 + textsOf(prepared->renderer(), QStringLiteral("Memo_SenderPost"));
+    });
+    QCOMPARE(sender, (QStringList{"广州市天河路100号  星光贸易有限公司", "邮政编码：510000"}));
 }
 
 void TestPrinting::billPrintWithUnsavedLines()
