@@ -17,8 +17,9 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher qtkeychain-qt6-dev
   # spreadsheets: writing .xlsx, reading .xls, the zip container of .xlsx and .ods
   libxlsxwriter-dev libfreexl-dev libzip-dev
-  # Chinese text on screen and in printouts
-  fonts-noto-cjk
+  # Chinese text on screen and in printouts; printouts draw with WenQuanYi Zen Hei, whose
+  # PDFs read back as printed (Noto CJK's shared glyphs turn 人 into a radical in a PDF's text)
+  fonts-noto-cjk fonts-wqy-zenhei
   # the virtual display run.sh starts without a desktop
   xvfb xauth
   # fuzzing and the sanitizer runtimes clang links (libclang-rt-14-dev is only recommended

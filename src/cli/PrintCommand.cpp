@@ -94,6 +94,7 @@ int printBill(QStringList args, const QString &database)
         }
         Report::DatasetValues values(&lines);
         values.addDataset(QStringLiteral("Custom"), &customer);
+        values.addDataset(QStringLiteral("Bill"), &header);
         values.addDataset(QStringLiteral("Info"), &info);
         Report::ReportRenderer renderer(*document, &values, ProgramDir::path());
         renderer.setObjectText(QStringLiteral("Memo_BigMoney"), inCapitals);

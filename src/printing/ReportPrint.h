@@ -58,9 +58,9 @@ bool preview(QWidget *parent, TFrm_Data *data, const Request &request);
 
 // The bill print of the sales bill editor: the template fr_Bills with the editor's lines
 // (Qry_BillDetail with its calculated field money, unsaved lines included), "Custom" the
-// customer's details and objectTexts["Memo_BigMoney"] the capital total. Further objects
-// of fr_Bills that a caller may fill: Memo_BillCode ("单据编号：..."), Memo_BillDate,
-// Memo_Maker, Memo_Memo. The contact-name variable is not answered on a bill.
+// customer's details, "Bill" the bill's header row (number, date, remark, maker) and
+// objectTexts["Memo_BigMoney"] the capital total. The contact-name variable is not
+// answered on a bill.
 bool preview(QWidget *parent, TFrm_Data *data, const QString &reportName, Dataset *rows,
              const QHash<QString, Dataset *> &named, const QHash<QString, QString> &objectTexts);
 

@@ -1,4 +1,5 @@
 #include "TFrm_Designer.h"
+#include "report/PrintFont.h"
 
 #include "TFrm_Preview.h"
 #include "data/TFrm_Data.h"
@@ -133,7 +134,8 @@ public:
         case ObjectKind::Text: {
             painter->save();
             painter->scale(0.1, 0.1); // text drawn in tenths of a millimetre
-            QFont font(o.fontFamily);
+            // The family the printout draws with, so the page looks as it will print.
+            QFont font(Report::printFamily(o.fontFamily));
             font.setPixelSize(std::max(1, int(std::lround(o.fontSize * 25.4 / 72 * 10))));
             font.setBold(o.bold);
             font.setItalic(o.italic);

@@ -1,4 +1,5 @@
 #include "GridPages.h"
+#include "PrintFont.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -73,10 +74,7 @@ QSizeF GridPages::pageSize() const
 
 QFont GridPages::font() const
 {
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPointSizeF(m_options.fontSize);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+    return printFont(QStringLiteral("Noto Sans CJK SC"), m_options.fontSize);
 }
 
 double GridPages::measureText(const QString &text, double width, const QFont &f) const

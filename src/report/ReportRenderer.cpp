@@ -1,4 +1,5 @@
 #include "ReportRenderer.h"
+#include "PrintFont.h"
 
 #include "report/ReportValues.h"
 #include "store/Dataset.h"
@@ -289,12 +290,7 @@ void paintObject(QPainter &painter, const PlacedObject &placed, const QString &p
         break;
     }
     case ObjectKind::Text: {
-        QFont font(o.fontFamily);
-        font.setPointSizeF(o.fontSize);
-        font.setBold(o.bold);
-        font.setItalic(o.italic);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        painter.setFont(font);
+        painter.setFont(printFont(o.fontFamily, o.fontSize, o.bold, o.italic));
         if (o.cells > 0) {
             const double cell = r.width() / o.cells;
             for (int i = 0; i < o.cells; ++i) {

@@ -182,6 +182,12 @@ void TFrm_AddBill::writeBill()
 void TFrm_AddBill::writeHeader()
 {
     Dataset header(m_data->connection());
+    fillHeader(header);
+    header.post();
+}
+
+void TFrm_AddBill::fillHeader(Dataset &header)
+{
     Bills::openHeader(header, billNumber());
     if (isAdding() || header.isEmpty())
         header.append();
@@ -193,7 +199,6 @@ void TFrm_AddBill::writeHeader()
     header.setValue(QStringLiteral("CustName"), ui->Combo_Cust->currentText());
     header.setValue(QStringLiteral("memo"), ui->Memo1->text());
     header.setValue(QStringLiteral("F_User"), ui->Edit_User->text());
-    header.post();
 }
 
 // The bill as the editor shows it, lines not yet saved included; the total in capital
@@ -213,8 +218,11 @@ void TFrm_AddBill::print()
             lines->post();
         Dataset customer(m_data->connection());
         Bills::openCustomer(customer, ui->Combo_Cust->currentText());
-        // The bill's own header values, as the editor shows them now.
-        ReportPrint::preview(this, m_data, QStringLiteral("fr_Bills"), lines, {{QStringLiteral("Custom"), &customer}},
+        // The bill's own header values, as the editor shows them now (never saved from here).
+        Dataset header(m_data->connection());
+        fillHeader(header);
+        ReportPrint::preview(this, m_data, QStringLiteral("fr_Bills"), lines,
+                             {{QStringLiteral("Custom"), &customer}, {QStringLiteral("Bill"), &header}},
                              {{QStringLiteral("Memo_BigMoney"), inCapitals}});
     });
 }

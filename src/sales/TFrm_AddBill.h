@@ -42,6 +42,8 @@ private:
     void newNumber();
     void writeBill();
     void writeHeader();
+    // The bill's header row as the editor shows it, in edit (posted by writeHeader only).
+    void fillHeader(Dataset &header);
 
     std::unique_ptr<Ui::TFrm_AddBill> ui;
     Session *m_session;

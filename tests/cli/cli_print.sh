@@ -20,14 +20,12 @@ fi
 
 fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 pass() { echo "PASS $1"; }
-# The words of a PDF, one per line: page number, xMin, yMin (points) and the word, with
-# compatibility ideographs folded to the ordinary ones. (The PDF's text map names a Kangxi
-# radical for characters whose glyph the font shares with one, such as 大 or 人; the
-# fixture's texts avoid those that do not fold back, such as 户 and 民.)
+# The words of a PDF, one per line: page number, xMin, yMin (points) and the word, exactly
+# as the PDF's text map gives them.
 words() {
-  pdftotext -bbox "$1" - | perl -CS -MUnicode::Normalize -ne '
+  pdftotext -bbox "$1" - | perl -CS -ne '
     $page++ if /<page /;
-    print "$page $1 $2 ", NFKC($3), "\n" if /<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>(.*)<\/word>/;'
+    print "$page $1 $2 $3\n" if /<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>(.*)<\/word>/;'
 }
 
 values=""
@@ -71,8 +69,7 @@ words "$work/cb.pdf" >"$work/cb.txt"
 [ "$(grep -c '基本资料$' "$work/cb.txt")" -eq 3 ] && pass "sheet per contact row" || fail "sheet per contact row"
 grep -q '^3 [0-9.]* [0-9.]* 一二三四五六七八九十$' "$work/cb.txt" && pass "default cut" || fail "default cut"
 
-# A stored bill: its lines, their amounts and the total in capital numerals (角 reads back
-# as its radical look-alike from the PDF's text map, so any character stands for it).
+# A stored bill: its lines, their amounts and the total in capital numerals.
 "$cli" sql "insert into T_Bill (BillCode, BillDate, CustCode, CustName, F_User) values ('FH202612100001', '2026-12-10', 3, '华信科技3', 'Admin');
   insert into T_BillDetail (BillCode, GoodsCode, GoodsName, Number, SalePrice, Discount) values
   ('FH202612100001', 'A1', '打印纸', 3, 12.5, 0.9), ('FH202612100001', 'B2', '墨盒', 2, 100, 1)" --db "$db" >/dev/null \
@@ -80,8 +77,17 @@ grep -q '^3 [0-9.]* [0-9.]* 一二三四五六七八九十$' "$work/cb.txt" && p
 "$cli" print bill FH202612100001 --pdf "$work/bill.pdf" --db "$db" >/dev/null 2>&1 || fail "bill status"
 words "$work/bill.pdf" >"$work/bill.txt"
 grep -q ' 33.75$' "$work/bill.txt" && pass "bill line amount" || fail "bill line amount"
-grep -q '贰佰叁拾叁元柒.伍分' "$work/bill.txt" && pass "bill capital total" \
+grep -q '贰佰叁拾叁元柒角伍分' "$work/bill.txt" && pass "bill capital total" \
   || { fail "bill capital total"; grep -v ' [0-9.]*$' "$work/bill.txt" | sed 's/^/  read back: /'; }
+# A bill of last month without lines, with a remark: reprinted today it shows its own
+# number, date, remark and maker, not today's date.
+"$cli" sql "insert into T_Bill (BillCode, BillDate, CustCode, CustName, memo, F_User) values
+  ('FH202611050007', '2026-11-05', 3, '华信科技3', '月底前付清', '李会计')" --db "$db" >/dev/null || fail "old bill fixture"
+"$cli" print bill FH202611050007 --pdf "$work/old.pdf" --db "$db" >/dev/null 2>&1 || fail "old bill status"
+pdftotext -layout "$work/old.pdf" "$work/old.txt"
+for expected in '单据编号：FH202611050007' '开单日期：2026-11-05' '备注：月底前付清' '制单人：李会计' '客户名称：华信科技3'; do
+  grep -q "$expected" "$work/old.txt" && pass "old bill shows $expected" || fail "old bill lacks $expected"
+done
 "$cli" print bill FH000 --pdf "$work/x.pdf" --db "$db" >/dev/null 2>&1; [ $? -eq 1 ] && pass "unknown bill" || fail "unknown bill"
 
 # Wrong arguments and a missing template.

@@ -6,6 +6,8 @@
 #include "TestProgram.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -74,6 +76,8 @@ private slots:
     void gridPagesRepeatTitleRowAndBreakWhereFull();
     void gridStretchedRowsGrowWithTheirText();
     void gridTurnsAndWrapsTitlesForManyColumns();
+    void pdfTextReadsBackAsPrinted_data();
+    void pdfTextReadsBackAsPrinted();
 };
 
 void TestReportEngine::deliveredTemplatesReadAndWriteBack_data()
@@ -272,6 +276,7 @@ void TestReportEngine::billRepeatsColumnTitlesAndSumsAllLines()
                                  {QStringLiteral("Discount"), 0.9}, {QStringLiteral("money"), 33.75}});
     RowValues values(lines);
     values.named.insert(QStringLiteral("custom.company"), QStringLiteral("O'Neil 贸易"));
+    values.named.insert(QStringLiteral("bill.billcode"), QStringLiteral("FH202603090001"));
     ReportRenderer renderer(deliveredTemplate(QStringLiteral("fr_Bills.frf")), &values);
     renderer.setObjectText(QStringLiteral("Memo_BigMoney"), QStringLiteral("壹仟叁佰伍拾元整"));
     QCOMPARE(renderer.pageCount(), 2);
@@ -428,6 +433,54 @@ void TestReportEngine::gridTurnsAndWrapsTitlesForManyColumns()
     table.headers = table.headers.mid(0, 2);
     table.widths = table.widths.mid(0, 2);
     QCOMPARE(GridPages(table, {}).pageSize(), QSizeF(210, 297));
+}
+
+void TestReportEngine::pdfTextReadsBackAsPrinted_data()
+{
+    QTest::addColumn<QString>("report"); // a delivered template, or "grid" for a printed list
+    QTest::addColumn<QString>("text");
+    const QStringList texts = {QStringLiteral("FH202612100001"), QStringLiteral("G1"), QStringLiteral("O'Neil"),
+                               QStringLiteral("乙一人角户民"), QStringLiteral("全角：（一）、“二”；三！"),
+                               QStringLiteral("大日月金入见长风"), QStringLiteral("华信科技1号楼B座")};
+    for (const char *report : {"fr_Envelop.frf", "fr_Label.frf", "fr_CustBasic.frf", "fr_Bills.frf", "grid"})
+        for (const QString &text : texts)
+            QTest::addRow("%s %s", report, qPrintable(text)) << QString::fromLatin1(report) << text;
+}
+
+// What a PDF says it shows is what it prints: its text, read back with pdftotext, holds
+// the printed company name exactly (no radical look-alikes, no digit lost after a letter).
+void TestReportEngine::pdfTextReadsBackAsPrinted()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, text);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("out.pdf"));
+    QString error;
+    if (report == QLatin1String("grid")) {
+        GridTable table;
+        table.title = QStringLiteral("客户列表");
+        table.headers = {QStringLiteral("编号"), QStringLiteral("公司名称")};
+        table.widths = {50, 200};
+        table.rowCount = 1;
+        table.cell = [&text](int, int column) { return column == 0 ? QStringLiteral("1") : text; };
+        GridPages grid(table, {});
+        QVERIFY2(exportPdf(grid, pdf, &error), qPrintable(error));
+    } else {
+        RowValues values({QVariantMap{{QStringLiteral("Company"), text}, {QStringLiteral("contactname"), QStringLiteral("王经理")},
+                                      {QStringLiteral("GoodsName"), QStringLiteral("打印纸")}}});
+        values.named.insert(QStringLiteral("custom.company"), text);
+        values.named.insert(QStringLiteral("bill.billcode"), text);
+        ReportRenderer renderer(deliveredTemplate(report), &values);
+        QVERIFY2(exportPdf(renderer, pdf, &error), qPrintable(error));
+    }
+    QProcess reader;
+    reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished());
+    const QString readBack = QString::fromUtf8(reader.readAllStandardOutput());
+    QVERIFY2(readBack.contains(text), qPrintable(QStringLiteral("printed %1, read back:\n%2").arg(text, readBack)));
 }
 
 QTEST_MAIN(TestReportEngine)

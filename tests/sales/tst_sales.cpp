@@ -2,6 +2,9 @@
 #include "WindowFixture.h"
 #include "data/TFrm_Data.h"
 #include "report/MoneyInCapitals.h"
+#include "report/ReportRenderer.h"
+#include "printing/ReportPrint.h"
+#include "printing/TFrm_Preview.h"
 #include "main/TFrm_Main.h"
 #include "sales/SalesChart.h"
 #include "sales/SalesSummary.h"
@@ -390,7 +393,23 @@ void TestSales::printShowsUnsavedLines()
     auto e = billEditor(EditorMode::Add);
     pickGoods(e.get(), {QStringLiteral("A100")});
     setLine(0, 3, 0.9);
-    QCOMPARE(whenModal([&] { child<QPushButton>(e.get(), "BitBtn2")->click(); }), QStringLiteral("TFrm_Preview"));
+    // The header as the editor shows it, not today's date: a bill dated last month, with a
+    // remark and its maker.
+    child<QDateEdit>(e.get(), "DateTimePicker1")->setDate(QDate(2026, 11, 5));
+    child<QLineEdit>(e.get(), "Memo1")->setText(QStringLiteral("月底前付清"));
+    child<QLineEdit>(e.get(), "Edit_User")->setText(QStringLiteral("李会计"));
+    QStringList header;
+    QCOMPARE(whenModal([&] { child<QPushButton>(e.get(), "BitBtn2")->click(); }, [&](QWidget *preview) {
+                 auto *window = qobject_cast<TFrm_Preview *>(preview);
+                 const auto *prepared = dynamic_cast<const ReportPrint::Prepared *>(&window->source());
+                 for (const Report::PlacedObject &placed : prepared->renderer().objects(0))
+                     if (placed.object->name.startsWith(QLatin1String("Memo_Bill")) || placed.object->name == u"Memo_Memo"
+                         || placed.object->name == u"Memo_Maker")
+                         header.append(placed.text);
+             }),
+             QStringLiteral("TFrm_Preview"));
+    QCOMPARE(header, (QStringList{QStringLiteral("单据编号：") + e->billNumber(), QStringLiteral("开单日期：2026-11-05"),
+                                  QStringLiteral("备注：月底前付清"), QStringLiteral("制单人：李会计")}));
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join('|')));
     QVERIFY(e->hasPendingLines());
     QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail where BillCode='%1'").arg(e->billNumber())), 0);
