@@ -1,4 +1,8 @@
 #include "TFrm_Designer.h"
+#include <QDir>
+#include <QTime>
+#include <QGuiApplication>
+#include <QScreen>
 #include "report/PrintFont.h"
 
 #include "TFrm_Preview.h"
@@ -319,11 +323,18 @@ TFrm_Designer::TFrm_Designer(TFrm_Data *dataModule, ReportTemplate *report, Repo
     fieldLabel->setBuddy(Combo_Field);
     for (QWidget *w : std::initializer_list<QWidget *>{bandLabel, Combo_Band, heightLabel, Edit_BandHeight, Btn_AddText,
                                                        fieldLabel, Combo_Field, Btn_AddField, Btn_AddLine, Btn_AddRect,
-                                                       Btn_AddPicture, Btn_Delete, Btn_Undo, Btn_Redo})
+                                                       Btn_AddPicture})
         tools->addWidget(w);
     tools->addStretch();
+    // The second row holds the rest, so the window fits a 1366-pixel screen.
+    auto *actions = new QHBoxLayout;
+    Label_Saved = new QLabel(this);
+    Label_Saved->setObjectName(QStringLiteral("Label_Saved"));
+    for (QWidget *w : std::initializer_list<QWidget *>{Btn_Delete, Btn_Undo, Btn_Redo})
+        actions->addWidget(w);
+    actions->addWidget(Label_Saved, 1);
     for (QWidget *w : std::initializer_list<QWidget *>{Btn_Preview, Btn_Save, Btn_Close})
-        tools->addWidget(w);
+        actions->addWidget(w);
 
     // The property panel.
     auto *panel = new QGroupBox(QStringLiteral("对象属性"), this);
@@ -392,6 +403,7 @@ TFrm_Designer::TFrm_Designer(TFrm_Data *dataModule, ReportTemplate *report, Repo
     work->addWidget(panel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
+    layout->addLayout(actions);
     layout->addLayout(work, 1);
 
     for (QScrollBar *bar : {m_view->horizontalScrollBar(), m_view->verticalScrollBar()})
@@ -437,7 +449,11 @@ TFrm_Designer::TFrm_Designer(TFrm_Data *dataModule, ReportTemplate *report, Repo
     Combo_Band->currentIndexChanged(Combo_Band->currentIndex());
     showProperties();
     updateCaption();
-    resize(1200, 800);
+    // Within the screen's free area, whatever its size.
+    QSize size(1200, 800);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 0.95);
+    resize(size.expandedTo(minimumSizeHint()));
 }
 
 TFrm_Designer::~TFrm_Designer()
@@ -895,6 +911,9 @@ bool TFrm_Designer::save()
         return false;
     }
     m_undo->setClean();
+    Label_Saved->setText(QStringLiteral("已保存到 %1  (%2)")
+                             .arg(QDir::toNativeSeparators(ProgramDir::file(m_report->relativeFile())),
+                                  QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     return true;
 }
 
@@ -902,7 +921,7 @@ namespace {
 // The designer's preview keeps its sample rows with the pages that read them.
 struct SamplePages : PageSource
 {
-    std::unique_ptr<Dataset> rows, customer;
+    std::unique_ptr<Dataset> rows, customer, header;
     std::unique_ptr<DatasetValues> values;
     std::unique_ptr<ReportRenderer> renderer;
     int pageCount() const override { return renderer->pageCount(); }
@@ -918,8 +937,9 @@ void TFrm_Designer::preview()
     try {
         pages->rows = std::make_unique<Dataset>(m_data->connection());
         pages->customer = std::make_unique<Dataset>(m_data->connection());
+        pages->header = std::make_unique<Dataset>(m_data->connection());
         if (m_document.name == u"fr_Bills") {
-            ReportQueries::openLatestBill(*pages->rows, *pages->customer);
+            ReportQueries::openLatestBill(*pages->rows, *pages->customer, *pages->header);
             pages->values = std::make_unique<DatasetValues>(pages->rows.get());
             Dataset *lines = pages->rows.get();
             pages->values->setVariables([lines](const QString &name, int row) -> std::optional<QVariant> {
@@ -929,6 +949,7 @@ void TFrm_Designer::preview()
                 return TFrm_Data::lineAmount(field("Number"), field("SalePrice"), field("Discount"));
             });
             pages->values->addDataset(QStringLiteral("Custom"), pages->customer.get());
+            pages->values->addDataset(QStringLiteral("Bill"), pages->header.get());
         } else {
             ReportQueries::openFirstCustomers(*pages->rows, false, 30);
             pages->values = std::make_unique<DatasetValues>(pages->rows.get());

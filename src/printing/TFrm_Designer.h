@@ -88,6 +88,7 @@ private:
 
     QPushButton *Btn_AddText, *Btn_AddField, *Btn_AddLine, *Btn_AddRect, *Btn_AddPicture, *Btn_Delete;
     QPushButton *Btn_Undo, *Btn_Redo, *Btn_Preview, *Btn_Save, *Btn_Close;
+    QLabel *Label_Saved; // where and when the template was saved last
     QComboBox *Combo_Band, *Combo_Field;
     QDoubleSpinBox *Edit_BandHeight;
     QLineEdit *Edit_ObjName, *Edit_Text, *Edit_Format;

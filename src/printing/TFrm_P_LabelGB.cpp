@@ -44,7 +44,9 @@ void TFrm_P_LabelGB::setPrintKind(const QString &kind)
         setWindowTitle(QStringLiteral("客户基本资料打印"));
         ui->lbl->setText(QStringLiteral("客户基本资料打印"));
     }
-    // Only a label sheet has places to start from.
+    // A customer sheet has no recipient: it names a contact. Only a label sheet has places
+    // to start from.
+    ui->Label1->setText(kind == u"3" ? QStringLiteral("联系人(&N)：") : QStringLiteral("收信人(&N)："));
     const bool labels = kind == u"1";
     ui->Label_First->setVisible(labels);
     ui->Edit_FirstLabel->setVisible(labels);

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 
 // The page on screen, drawn once per page and zoom.
@@ -147,9 +148,59 @@ TFrm_Preview::TFrm_Preview(std::shared_ptr<const Report::PageSource> source, QWi
     connect(Btn_Png, &QPushButton::clicked, this, &TFrm_Preview::exportPng);
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
 
+    // The page is laid out again whenever the room for it changes: the zoom to the page's
+    // width or whole page is computed from the scroll area as it is, not before it is shown.
+    ScrollBox->viewport()->installEventFilter(this);
+    ScrollBox->installEventFilter(this);
+
     if (QScreen *screen = QGuiApplication::primaryScreen())
         resize(screen->availableSize() * 0.8);
+    // A zoom chosen in an earlier preview of this run is kept.
+    const int remembered = Combo_Zoom->findText(rememberedZoom());
+    if (remembered >= 0 && remembered != Combo_Zoom->currentIndex())
+        Combo_Zoom->setCurrentIndex(remembered);
     refresh();
+}
+
+QString &TFrm_Preview::rememberedZoom()
+{
+    static QString zoom = QStringLiteral("页宽");
+    return zoom;
+}
+
+bool TFrm_Preview::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == ScrollBox || watched == ScrollBox->viewport()) && event->type() == QEvent::Resize
+        && m_zoom != Zoom::Percent)
+        refresh();
+    // Ctrl with the wheel zooms, as in every document viewer; the wheel alone scrolls.
+    if (watched == ScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            if (wheel->angleDelta().y() != 0)
+                zoomStep(wheel->angleDelta().y() > 0 ? 1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrm_Preview::zoomStep(int direction)
+{
+    // From the zoom shown now to the next percentage of the list, up or down.
+    const double shown = pageDpi() / logicalDpiX() * 100.0;
+    int chosen = -1;
+    for (int i = 2; i < Combo_Zoom->count(); ++i) {
+        const int percent = Combo_Zoom->itemText(i).chopped(1).toInt();
+        if (direction > 0 && percent > shown + 0.5) {
+            chosen = i;
+            break;
+        }
+        if (direction < 0 && percent < shown - 0.5)
+            chosen = i;
+    }
+    if (chosen >= 0)
+        Combo_Zoom->setCurrentIndex(chosen);
 }
 
 TFrm_Preview::~TFrm_Preview() = default;
@@ -170,6 +221,7 @@ void TFrm_Preview::setZoom(Zoom zoom, int percent)
 
 void TFrm_Preview::zoomChosen(int index)
 {
+    rememberedZoom() = Combo_Zoom->itemText(index);
     if (index == 0)
         setZoom(Zoom::FitPage);
     else if (index == 1)
@@ -181,7 +233,9 @@ void TFrm_Preview::zoomChosen(int index)
 double TFrm_Preview::pageDpi() const
 {
     const QSizeF mm = m_source->pageSize();
-    const QSize room = ScrollBox->viewport()->size() - QSize(2 * 12 + 4, 2 * 12 + 4);
+    // The scroll area inside its frame, less the page's border: the same whether a scroll
+    // bar shows or not, so that fitting never makes a scroll bar come and go.
+    const QSize room = ScrollBox->contentsRect().size() - QSize(2 * 12 + 4, 2 * 12 + 4);
     switch (m_zoom) {
     case Zoom::FitPage:
         return std::max(10.0, std::min(room.width() / mm.width(), room.height() / mm.height()) * 25.4);
@@ -207,15 +261,19 @@ void TFrm_Preview::refresh()
     m_view->setPage(m_page, pageDpi());
 }
 
-void TFrm_Preview::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    if (m_zoom != Zoom::Percent)
-        refresh();
-}
 
 void TFrm_Preview::keyPressEvent(QKeyEvent *event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) {
+            zoomStep(1);
+            return;
+        }
+        if (event->key() == Qt::Key_Minus) {
+            zoomStep(-1);
+            return;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_PageDown: showPage(m_page + 1); return;
     case Qt::Key_PageUp: showPage(m_page - 1); return;

@@ -16,7 +16,7 @@ class PageSource;
 }
 
 // The print preview of a report or a printed grid: page navigation, zoom (whole page,
-// page width, true size and more), printing through the system's print dialog and export
+// page width, true size and more; opens at the page's width or the zoom chosen last), printing through the system's print dialog and export
 // to PDF and PNG. Only the page on screen is drawn, so the first page of a long report
 // shows at once.
 class TFrm_Preview : public QDialog
@@ -46,13 +46,19 @@ public:
     void exportPdf();
     void exportPng();
 
+    // One step of the zoom list up (1) or down (-1) from the zoom shown: Ctrl+plus/minus,
+    // Ctrl with the wheel.
+    void zoomStep(int direction);
+
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     class PageView;
     void zoomChosen(int index);
+    // The zoom last chosen in a preview of this run (the list's text), kept for the next.
+    static QString &rememberedZoom();
     void refresh();
 
     std::shared_ptr<const Report::PageSource> m_source;

@@ -46,10 +46,11 @@ void openFirstCustomers(Dataset &query, bool everyContact, int count)
     query.open();
 }
 
-void openLatestBill(Dataset &lines, Dataset &customer)
+void openLatestBill(Dataset &lines, Dataset &customer, Dataset &header)
 {
     Connection &connection = *lines.connection();
     const QVariant bill = Run::scalar(connection, QStringLiteral("select top 1 BillCode from T_Bill order by BillID desc"));
+    Run::open(header, QStringLiteral("select * from T_Bill where BillCode=:BillCode"), {{"BillCode", bill}});
     const QVariant buyer = Run::scalar(connection, QStringLiteral("select top 1 CustCode from T_Bill order by BillID desc"));
     Run::open(lines, QStringLiteral("select * from T_BillDetail where BillCode=:BillCode order by BillDetailID"),
               {{"BillCode", bill}});

@@ -14,8 +14,8 @@ bool openCustomers(Dataset &query, const QVariantList &codes, bool everyContact)
 } // namespace ReportQueries
 
 // Sample rows for the designer's preview: the first customers, or the lines and the
-// customer of the latest bill.
+// customer and header of the latest bill.
 namespace ReportQueries {
 void openFirstCustomers(Dataset &query, bool everyContact, int count);
-void openLatestBill(Dataset &lines, Dataset &customer);
+void openLatestBill(Dataset &lines, Dataset &customer, Dataset &header);
 } // namespace ReportQueries

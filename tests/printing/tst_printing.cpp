@@ -37,6 +37,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QUndoStack>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace Report;
@@ -95,6 +96,7 @@ private slots:
     void billPrintWithUnsavedLines();
     void previewNavigatesAndDrawsOnlyShownPages();
     void previewExports();
+    void previewOpensAtPageWidthAndKeepsZoom();
     void gridPrintFollowsTheGrid();
 
     void designCommandsOpenTheirReports_data();
@@ -185,10 +187,11 @@ void TestPrinting::dialogKinds_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<bool>("firstLabel");
-    QTest::newRow("labels") << "P_Label" << "信封标签打印" << "信封标签打印" << true;
-    QTest::newRow("labels from the menu") << "N42" << "信封标签打印" << "信封标签打印" << true;
-    QTest::newRow("envelopes") << "P_Envelop" << "信封打印" << "信封打印" << false;
-    QTest::newRow("customer sheets") << "P_CustBasic" << "客户基本资料打印" << "客户基本资料打印" << false;
+    QTest::addColumn<QString>("recipient"); // the caption of the contact choice
+    QTest::newRow("labels") << "P_Label" << "信封标签打印" << "信封标签打印" << true << "收信人(&N)：";
+    QTest::newRow("labels from the menu") << "N42" << "信封标签打印" << "信封标签打印" << true << "收信人(&N)：";
+    QTest::newRow("envelopes") << "P_Envelop" << "信封打印" << "信封打印" << false << "收信人(&N)：";
+    QTest::newRow("customer sheets") << "P_CustBasic" << "客户基本资料打印" << "客户基本资料打印" << false << "联系人(&N)：";
 }
 
 void TestPrinting::dialogKinds()
@@ -197,10 +200,12 @@ void TestPrinting::dialogKinds()
     QFETCH(QString, caption);
     QFETCH(QString, heading);
     QFETCH(bool, firstLabel);
-    QString shownHeading, name, type, range;
+    QFETCH(QString, recipient);
+    QString shownHeading, name, type, range, recipientShown;
     bool labelShown = false;
     const QString opened = captionWhenModal([&] { m_main->runHandler(command); }, [&](QWidget *dialog) {
         shownHeading = child<QLabel>(dialog, "lbl")->text();
+        recipientShown = child<QLabel>(dialog, "Label1")->text();
         name = child<QLineEdit>(dialog, "Edit_Name")->text();
         type = child<QComboBox>(dialog, "Combo_Type")->currentText();
         range = child<QRadioButton>(dialog, "Radio_Selected")->isChecked() ? QStringLiteral("selected") : QString();
@@ -216,6 +221,7 @@ void TestPrinting::dialogKinds()
     QCOMPARE(type, QStringLiteral("主联系人"));
     QCOMPARE(range, QStringLiteral("selected"));
     QCOMPARE(labelShown, firstLabel);
+    QCOMPARE(recipientShown, recipient);
 }
 
 void TestPrinting::recipientModeRelabels()
@@ -557,6 +563,49 @@ void TestPrinting::previewNavigatesAndDrawsOnlyShownPages()
     QVERIFY(view->width() > scroll->viewport()->width() * 0.8);
 }
 
+// The page fills the view's width when the preview opens, not a thumbnail computed before
+// the view was laid out; Ctrl+plus/minus and Ctrl+wheel zoom; the zoom chosen is kept for
+// the next preview.
+void TestPrinting::previewOpensAtPageWidthAndKeepsZoom()
+{
+    struct OneRow : ReportValues
+    {
+        int rowCount() const override { return 1; }
+        std::optional<QVariant> value(const QString &, int) const override { return QVariant(QStringLiteral("华信科技")); }
+    } values;
+    QString error;
+    auto document = m_data->report(QStringLiteral("fr_Bills"))->document(&error);
+    QVERIFY(document);
+    auto renderer = std::make_shared<ReportRenderer>(*document, &values);
+    {
+        TFrm_Preview preview(renderer, m_main);
+        preview.resize(1200, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QApplication::processEvents();
+        auto *view = child<QWidget>(&preview, "PageView");
+        auto *scroll = child<QScrollArea>(&preview, "ScrollBox");
+        const int spare = scroll->viewport()->width() - view->width();
+        QVERIFY2(spare >= 0 && spare <= 40, qPrintable(QStringLiteral("page %1 px in a view of %2 px")
+                                                          .arg(view->width()).arg(scroll->viewport()->width())));
+        const double fitted = preview.pageDpi();
+        QTest::keyClick(&preview, Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(preview.pageDpi() > fitted);
+        QCOMPARE(child<QComboBox>(&preview, "Combo_Zoom")->currentText(), QStringLiteral("150%"));
+        QTest::keyClick(&preview, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(child<QComboBox>(&preview, "Combo_Zoom")->currentText(), QStringLiteral("100%"));
+        QWheelEvent wheel(QPointF(10, 10), scroll->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheel);
+        QCOMPARE(child<QComboBox>(&preview, "Combo_Zoom")->currentText(), QStringLiteral("75%"));
+    }
+    {
+        TFrm_Preview again(renderer, m_main);
+        QCOMPARE(child<QComboBox>(&again, "Combo_Zoom")->currentText(), QStringLiteral("75%"));
+        child<QComboBox>(&again, "Combo_Zoom")->setCurrentText(QStringLiteral("页宽")); // as the other tests expect
+    }
+}
+
 void TestPrinting::previewExports()
 {
     openBrowser();
@@ -686,6 +735,12 @@ void TestPrinting::designerMovesResizesUndoesAndSaves()
     child<QPushButton>(&designer, "Btn_Save")->click();
     QVERIFY(undo->isClean());
     QVERIFY(!designer.windowTitle().endsWith(u'*'));
+    // It says where it saved, and it fits a 1366 x 768 screen.
+    QVERIFY2(child<QLabel>(&designer, "Label_Saved")->text().startsWith(
+                 QStringLiteral("已保存到 ") + QDir::toNativeSeparators(m_fixture->program.dir() + QStringLiteral("Reports/fr_Bills.frf"))),
+             qPrintable(child<QLabel>(&designer, "Label_Saved")->text()));
+    QVERIFY2(designer.minimumSizeHint().width() <= 1366 && designer.minimumSizeHint().height() <= 740,
+             qPrintable(QStringLiteral("%1 x %2").arg(designer.minimumSizeHint().width()).arg(designer.minimumSizeHint().height())));
     ReportTemplate loaded(QStringLiteral("fr_Bills"), QStringLiteral("Reports/fr_Bills.frf"), QStringLiteral("contactname"));
     QVERIFY(loaded.load(m_fixture->program.dir()));
     const auto reread = loaded.document(nullptr);
