@@ -164,6 +164,12 @@ ReportObject readObject(QXmlStreamReader &xml, ObjectKind kind, QString *error)
     object.lineWidth = a.number("linewidth", object.lineWidth, 0, 20);
     object.wordWrap = a.flag("wrap");
     object.cells = a.integer("cells", 0, 0, 100);
+    const QString overflow = a.text("overflow", QStringLiteral("fit"));
+    if (overflow == u"cut")
+        object.overflow = ReportObject::Overflow::Cut;
+    else if (overflow != u"fit")
+        a.fail(QStringLiteral("对象“%1”的 overflow 应为 fit 或 cut,而不是“%2”").arg(object.name, overflow));
+    object.minFontSize = a.number("minsize", object.minFontSize, 1, 400);
     object.picture = a.text("file");
     if (kind != ObjectKind::Line && (object.rect.width() < 0 || object.rect.height() < 0))
         a.fail(QStringLiteral("对象“%1”的大小为负").arg(object.name));
@@ -393,6 +399,8 @@ QByteArray write(const ReportDocument &document)
                 if (!o.format.isEmpty()) xml.writeAttribute(QStringLiteral("format"), o.format);
                 if (o.wordWrap) xml.writeAttribute(QStringLiteral("wrap"), QStringLiteral("1"));
                 if (o.cells > 0) xml.writeAttribute(QStringLiteral("cells"), QString::number(o.cells));
+                if (o.overflow == ReportObject::Overflow::Cut) xml.writeAttribute(QStringLiteral("overflow"), QStringLiteral("cut"));
+                if (o.minFontSize != 6) xml.writeAttribute(QStringLiteral("minsize"), number(o.minFontSize));
             }
             if (o.frame)
                 xml.writeAttribute(QStringLiteral("frame"), frameText(o.frame));

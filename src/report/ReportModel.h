@@ -36,6 +36,11 @@ struct ReportObject
     double lineWidth = 0.2;      // mm, for frames, lines and rectangles
     bool wordWrap = false;
     int cells = 0;               // > 0: one character per framed cell (postcode boxes)
+    // A text larger than its box: Fit wraps it inside the box, then shrinks the font step by
+    // step down to minFontSize, then cuts it with "…"; Cut cuts it with "…" at once.
+    enum class Overflow { Fit, Cut };
+    Overflow overflow = Overflow::Fit;
+    double minFontSize = 6;      // points
     QString picture;             // file relative to the program directory
     QByteArray pictureData;      // or the picture itself (PNG), kept in the template
 };

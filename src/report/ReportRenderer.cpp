@@ -1,5 +1,6 @@
 #include "ReportRenderer.h"
 #include "PrintFont.h"
+#include "TextFit.h"
 
 #include "report/ReportValues.h"
 #include "store/Dataset.h"
@@ -301,12 +302,12 @@ void paintObject(QPainter &painter, const PlacedObject &placed, const QString &p
             }
             return;
         }
-        int flags = int(o.alignment);
-        if (o.wordWrap)
-            flags |= Qt::TextWordWrap;
         // Text in a frame keeps a little room from its lines.
         const double inset = o.frame ? 1.0 * scale : 0;
-        painter.drawText(r.adjusted(inset, o.frame && o.wordWrap ? inset : 0, -inset, 0), flags, placed.text);
+        const QRectF room = r.adjusted(inset, o.frame && o.wordWrap ? inset : 0, -inset, 0);
+        const TextFit fit = fitText(placed.text, room, o, painter.device());
+        painter.setFont(fit.font);
+        painter.drawText(room, fit.flags, fit.text);
         break;
     }
     }

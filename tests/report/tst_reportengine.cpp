@@ -3,9 +3,11 @@
 #include "ReportFixtures.h"
 #include "report/GridPages.h"
 #include "report/ReportRenderer.h"
+#include "report/TextFit.h"
 #include "TestProgram.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPainter>
@@ -78,6 +80,7 @@ private slots:
     void gridTurnsAndWrapsTitlesForManyColumns();
     void pdfTextReadsBackAsPrinted_data();
     void pdfTextReadsBackAsPrinted();
+    void longTextIsCutWithAMark();
 };
 
 void TestReportEngine::deliveredTemplatesReadAndWriteBack_data()
@@ -441,7 +444,9 @@ void TestReportEngine::pdfTextReadsBackAsPrinted_data()
     QTest::addColumn<QString>("text");
     const QStringList texts = {QStringLiteral("FH202612100001"), QStringLiteral("G1"), QStringLiteral("O'Neil"),
                                QStringLiteral("乙一人角户民"), QStringLiteral("全角：（一）、“二”；三！"),
-                               QStringLiteral("大日月金入见长风"), QStringLiteral("华信科技1号楼B座")};
+                               QStringLiteral("大日月金入见长风"), QStringLiteral("华信科技1号楼B座"),
+                               // 48 characters: wrapped or in a smaller font, never cut
+                               QStringLiteral("北京长城国际贸易与电子信息技术咨询服务有限责任公司华南地区第一分公司深圳南山科技园办事处")};
     for (const char *report : {"fr_Envelop.frf", "fr_Label.frf", "fr_CustBasic.frf", "fr_Bills.frf", "grid"})
         for (const QString &text : texts)
             QTest::addRow("%s %s", report, qPrintable(text)) << QString::fromLatin1(report) << text;
@@ -479,8 +484,50 @@ void TestReportEngine::pdfTextReadsBackAsPrinted()
     QProcess reader;
     reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     QVERIFY(reader.waitForFinished());
-    const QString readBack = QString::fromUtf8(reader.readAllStandardOutput());
-    QVERIFY2(readBack.contains(text), qPrintable(QStringLiteral("printed %1, read back:\n%2").arg(text, readBack)));
+    // A text wrapped into two lines reads back as two lines.
+    QString readBack = QString::fromUtf8(reader.readAllStandardOutput());
+    readBack.remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(readBack.contains(QString(text).remove(u' ')),
+             qPrintable(QStringLiteral("printed %1, read back:\n%2").arg(text, readBack)));
+}
+
+// A text that does not fit even in the smallest size is cut with a mark, never unseen; a
+// template may ask for the cut at once.
+void TestReportEngine::longTextIsCutWithAMark()
+{
+    ReportDocument document = deliveredTemplate(QStringLiteral("fr_Envelop.frf"));
+    const QString endless = QStringLiteral("很长的公司名称").repeated(100);
+    RowValues values({QVariantMap{{QStringLiteral("Company"), endless}}});
+    QImage page(220 * 8, 110 * 8, QImage::Format_RGB32);
+    page.setDotsPerMeterX(int(8 / 0.001));
+    page.setDotsPerMeterY(int(8 / 0.001));
+    const ReportObject *company = document.object(QStringLiteral("Memo_Company"));
+    QVERIFY(company);
+    const double scale = dotsPerMm(&page);
+    const QRectF box(0, 0, company->rect.width() * scale, company->rect.height() * scale);
+    const TextFit cut = fitText(endless, box, *company, &page);
+    QVERIFY(cut.cut);
+    QVERIFY(cut.text.endsWith(QChar(0x2026)));
+    QCOMPARE(cut.font.pointSizeF(), company->minFontSize);
+    // A name that fits two lines keeps the designed size when wrapping is enough.
+    const TextFit shortName = fitText(QStringLiteral("华信科技"), box, *company, &page);
+    QVERIFY(!shortName.cut);
+    QCOMPARE(shortName.font.pointSizeF(), company->fontSize);
+    ReportObject immediate = *company;
+    immediate.overflow = ReportObject::Overflow::Cut;
+    const TextFit atOnce = fitText(QStringLiteral("很长的公司名称").repeated(6), box, immediate, &page);
+    QVERIFY(atOnce.cut);
+    QCOMPARE(atOnce.font.pointSizeF(), company->fontSize);
+    // The rule goes into the template and comes back.
+    immediate.minFontSize = 8;
+    QString error;
+    ReportDocument small;
+    small.bands.push_back(Band{});
+    small.bands.back().objects.push_back(immediate);
+    const auto reread = read(write(small), &error);
+    QVERIFY2(reread, qPrintable(error));
+    QCOMPARE(int(reread->object(company->name)->overflow), int(ReportObject::Overflow::Cut));
+    QCOMPARE(reread->object(company->name)->minFontSize, 8.0);
 }
 
 QTEST_MAIN(TestReportEngine)
