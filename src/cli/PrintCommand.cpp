@@ -1,5 +1,6 @@
 #include "PrintCommand.h"
 
+#include "report/GridPages.h"
 #include "report/MoneyInCapitals.h"
 #include "report/ReportQueries.h"
 #include "report/ReportRenderer.h"
@@ -13,6 +14,8 @@
 #include "store/ProgramDir.h"
 #include "store/queries/Bills.h"
 #include "store/queries/Run.h"
+#include "store/SqlDialect.h"
+#include "store/StatementGuard.h"
 
 #include <cstdio>
 #include <optional>
@@ -24,7 +27,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: kehu-cli print envelope|label|custbasic (--customers 3,5,8 | --all) "
                          "[--contacts main|all] [--default 负责人] [--first N] --pdf OUT.pdf [--replace] [--db PATH]\n"
-                         "       kehu-cli print bill BILLNUMBER --pdf OUT.pdf [--replace] [--db PATH]\n");
+                         "       kehu-cli print bill BILLNUMBER --pdf OUT.pdf [--replace] [--db PATH]\n"
+                         "       kehu-cli print list \"STATEMENT\" [--title TITLE] --pdf OUT.pdf [--replace] [--db PATH]\n");
     return 2;
 }
 
@@ -44,7 +48,7 @@ QString takeOption(QStringList &args, const QString &name, bool *missingValue)
 
 // Writes the laid-out report to the PDF file and says what was written; 1 on failure.
 // The pages go to a temporary file renamed over the named one when complete.
-int writePdf(const Report::ReportRenderer &renderer, int rows, const QString &pdf)
+int writePdf(const Report::PageSource &renderer, int rows, const QString &pdf)
 {
     QString error;
     OutputFile target(pdf);
@@ -105,6 +109,53 @@ int printBill(QStringList args, const QString &database)
     }
 }
 
+// The rows of any select printed as the windows print a list: columns as wide as their
+// content, landscape when they need it, long cells wrapped, columns that do not fit going on
+// over further pages with the first column repeated.
+int printList(QStringList args, const QString &database)
+{
+    bool missing = false;
+    const QString title = takeOption(args, QStringLiteral("--title"), &missing);
+    const QString pdf = takeOption(args, QStringLiteral("--pdf"), &missing);
+    if (missing || pdf.isEmpty() || args.size() != 1)
+        return usage();
+    const QString statement = args.first();
+    const QString notAllowed = StatementGuard::refusal(statement);
+    if (!notAllowed.isEmpty()) {
+        std::fprintf(stderr, "%s\n", notAllowed.toUtf8().constData());
+        return 1;
+    }
+    try {
+        auto connection = Connection::openReadOnly(database);
+        if (Statement(*connection, SqlDialect::toEngine(statement, connection->engine())).columnCount() == 0) {
+            std::fprintf(stderr, "只能打印查询(select)的结果。\n");
+            return 1;
+        }
+        Dataset rows(connection.get());
+        rows.setSql(statement);
+        auto cells = std::make_shared<std::vector<QStringList>>();
+        Report::GridTable table;
+        table.title = title.isEmpty() ? QStringLiteral("列表") : title;
+        rows.streamRows([&] { table.headers = rows.fieldNames(); },
+                        [&](const QList<QVariant> &values) {
+                            QStringList line;
+                            line.reserve(values.size());
+                            for (const QVariant &value : values)
+                                line.append(Dataset::displayText(value));
+                            cells->push_back(std::move(line));
+                        });
+        table.rowCount = int(cells->size());
+        table.cell = [cells](int row, int column) { return cells->at(size_t(row)).value(column); };
+        Report::GridPrintOptions options;
+        options.stretchRows = true;
+        const Report::GridPages pages(table, options);
+        return writePdf(pages, table.rowCount, pdf);
+    } catch (const DbError &failure) {
+        std::fprintf(stderr, "%s\n", failure.text().toUtf8().constData());
+        return 1;
+    }
+}
+
 // Why the PDF named after --pdf may not be written (printed on standard error), or empty.
 QString outputRefusal(const QStringList &args, const QString &database, bool replace)
 {
@@ -146,6 +197,8 @@ int printReport(QStringList args, const QString &database)
         return usage();
     if (args.first() == QLatin1String("bill"))
         return printBill(args.mid(1), database);
+    if (args.first() == QLatin1String("list"))
+        return printList(args.mid(1), database);
     const Kind *kind = nullptr;
     for (const Kind &k : kinds)
         if (args.first() == QLatin1String(k.word))

@@ -26,25 +26,18 @@ constexpr double cellPadding = 1; // mm on each side of a cell's text
 
 GridPages::GridPages(GridTable table, GridPrintOptions options) : m_table(std::move(table)), m_options(options)
 {
-    const int columns = int(m_table.headers.size());
-    double total = 0;
-    for (int c = 0; c < columns; ++c)
-        total += std::max(1.0, c < m_table.widths.size() ? m_table.widths[c] : 80.0);
-    const double natural = total * 25.4 / 96; // on-screen pixels to mm
-    if (m_options.autoLandscape && !m_options.landscape && natural > 210 - 2 * margin)
+    const QList<double> natural = naturalWidths();
+    const double need = std::accumulate(natural.begin(), natural.end(), 0.0);
+    if (m_options.autoLandscape && !m_options.landscape && need > 210 - 2 * margin)
         m_options.landscape = true;
-    const double printable = pageSize().width() - 2 * margin;
-    // Without fitting, columns keep their screen size as long as they fit on the paper.
-    const double factor = (m_options.fitToWidth || natural > printable) ? printable / std::max(1.0, total)
-                                                                         : 25.4 / 96;
-    for (int c = 0; c < columns; ++c)
-        m_columns.append(std::max(1.0, c < m_table.widths.size() ? m_table.widths[c] : 80.0) * factor);
+    layOutColumns(natural);
 
     // Column titles wrap inside narrow columns; the title row grows to hold them.
     QFont headFont = font();
     headFont.setBold(true);
-    for (int c = 0; c < columns; ++c)
-        m_headHeight = std::max(m_headHeight, measureText(m_table.headers[c], m_columns[c], headFont));
+    for (const ColumnGroup &group : m_groups)
+        for (int i = 0; i < group.columns.size(); ++i)
+            m_headHeight = std::max(m_headHeight, measureText(m_table.headers[group.columns[i]], group.widths[i], headFont));
     if (m_options.stretchRows) {
         m_rowHeights.reserve(m_table.rowCount);
         for (int row = 0; row < m_table.rowCount; ++row)
@@ -65,6 +58,108 @@ GridPages::GridPages(GridTable table, GridPrintOptions options) : m_table(std::m
         m_pageStarts.append(m_table.rowCount);
         m_sumsOnOwnPage = true;
     }
+}
+
+QList<double> GridPages::naturalWidths() const
+{
+    // What a column's title and the cells of the first rows need on one line; a list's
+    // first rows tell its columns well enough, and measuring every row of a long list
+    // would cost more than the printing.
+    constexpr int SampleRows = 500;
+    const QFont cellFont = font();
+    QFont headFont = cellFont;
+    headFont.setBold(true);
+    const QFontMetricsF cells(cellFont, &measuringDevice());
+    const QFontMetricsF heads(headFont, &measuringDevice());
+    const double scale = dotsPerMm(&measuringDevice());
+    QList<double> widths;
+    for (int c = 0; c < m_table.headers.size(); ++c) {
+        double widest = heads.horizontalAdvance(m_table.headers[c]) / scale;
+        if (m_table.cell)
+            for (int row = 0; row < std::min(m_table.rowCount, SampleRows); ++row)
+                widest = std::max(widest, cells.horizontalAdvance(m_table.cell(row, c)) / scale);
+        widths.append(std::clamp(widest + 2 * cellPadding + 0.5, 8.0, MaxColumn));
+    }
+    return widths;
+}
+
+void GridPages::layOutColumns(const QList<double> &natural)
+{
+    const double printable = pageSize().width() - 2 * margin;
+    const int count = int(natural.size());
+    const int keys = std::clamp(m_options.keyColumns, 0, std::max(0, count - 1));
+    // The least a column is given: its need, up to MinColumn (a longer text wraps or ends in "…").
+    QList<double> least;
+    for (double width : natural)
+        least.append(std::min(width, MinColumn));
+    double keyWidth = 0;
+    for (int c = 0; c < keys; ++c)
+        keyWidth += least[c];
+
+    ColumnGroup group;
+    double used = 0;
+    const auto startGroup = [&] {
+        group = {};
+        used = 0;
+        for (int c = 0; c < keys; ++c) {
+            group.columns.append(c);
+            used += least[c];
+        }
+    };
+    startGroup();
+    for (int c = keys; c < count; ++c) {
+        if (used + least[c] > printable && group.columns.size() > keys) {
+            m_groups.append(group);
+            startGroup();
+        }
+        group.columns.append(c);
+        used += least[c];
+    }
+    if (count > 0)
+        m_groups.append(group);
+    if (m_groups.isEmpty())
+        m_groups.append(ColumnGroup{});
+
+    // Each page's columns share out its spare width: first up to what their content needs,
+    // then (fitting the page's width) in proportion to that need.
+    for (ColumnGroup &g : m_groups) {
+        double sumLeast = 0, sumNatural = 0;
+        for (int c : g.columns) {
+            sumLeast += least[c];
+            sumNatural += natural[c];
+        }
+        const double room = std::max(printable, sumLeast);
+        for (int c : g.columns) {
+            double width = least[c];
+            if (sumNatural > sumLeast)
+                width += (natural[c] - least[c]) * std::min(1.0, (room - sumLeast) / (sumNatural - sumLeast));
+            g.widths.append(width);
+        }
+        const double sum = std::accumulate(g.widths.begin(), g.widths.end(), 0.0);
+        if (m_options.fitToWidth && sum > 0 && sum < printable)
+            for (double &width : g.widths)
+                width *= printable / sum;
+        // A single column wider than the paper is cut to it.
+        if (sum > room + 1e-6)
+            for (double &width : g.widths)
+                width *= room / sum;
+    }
+}
+
+const GridPages::ColumnGroup &GridPages::groupOf(int page) const
+{
+    const int index = rowPages() > 0 ? std::clamp(page / rowPages(), 0, int(m_groups.size()) - 1) : 0;
+    return m_groups[index];
+}
+
+QList<int> GridPages::columnsOnPage(int page) const
+{
+    return groupOf(page).columns;
+}
+
+QList<double> GridPages::columnWidths(int page) const
+{
+    return groupOf(page).widths;
 }
 
 QSizeF GridPages::pageSize() const
@@ -90,9 +185,12 @@ double GridPages::measureText(const QString &text, double width, const QFont &f)
 
 double GridPages::measureRow(int row) const
 {
+    // One height for the row on every page of columns, so the rows' pages match.
     double tallest = baseRowHeight;
-    for (int c = 0; c < m_columns.size(); ++c)
-        tallest = std::max(tallest, measureText(m_table.cell ? m_table.cell(row, c) : QString(), m_columns[c], font()));
+    for (const ColumnGroup &group : m_groups)
+        for (int i = 0; i < group.columns.size(); ++i)
+            tallest = std::max(tallest, measureText(m_table.cell ? m_table.cell(row, group.columns[i]) : QString(),
+                                                    group.widths[i], font()));
     return tallest;
 }
 
@@ -110,8 +208,9 @@ std::pair<int, int> GridPages::rowsOnPage(int page) const
 {
     if (page < 0 || page >= pageCount())
         return {0, 0};
-    const int first = m_pageStarts[page];
-    const int end = page + 1 < pageCount() ? m_pageStarts[page + 1] : m_table.rowCount;
+    const int rowPage = page % rowPages();
+    const int first = m_pageStarts[rowPage];
+    const int end = rowPage + 1 < rowPages() ? m_pageStarts[rowPage + 1] : m_table.rowCount;
     return {first, end};
 }
 
@@ -130,7 +229,11 @@ void GridPages::paintPage(QPainter &painter, int page) const
     titleFont.setBold(true);
     painter.setFont(titleFont);
     const double width = pageSize().width() - 2 * margin;
-    painter.drawText(px(margin, margin, width, titleHeight - 2), Qt::AlignCenter, m_table.title);
+    // Columns that go on over several pages say which part of them a page shows.
+    const QString title = m_groups.size() > 1 ? QStringLiteral("%1（第 %2 / %3 部分栏目）")
+                                                    .arg(m_table.title).arg(page / rowPages() + 1).arg(m_groups.size())
+                                              : m_table.title;
+    painter.drawText(px(margin, margin, width, titleHeight - 2), Qt::AlignCenter, title);
 
     auto alignment = [this](int c) {
         return (c < m_table.alignments.size() ? m_table.alignments[c] : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -138,26 +241,29 @@ void GridPages::paintPage(QPainter &painter, int page) const
     // Wrapped texts break anywhere when they must; a text that still does not fit a fixed
     // row ends in "…" rather than being cut off unseen.
     const bool stretch = m_options.stretchRows;
+    const ColumnGroup &group = groupOf(page);
     auto drawRow = [&](double y, double h, const std::function<QString(int)> &text, bool centred, bool wrap) {
         double x = margin;
-        for (int c = 0; c < m_columns.size(); ++c) {
-            const QRectF cell = px(x, y, m_columns[c], h);
+        for (int i = 0; i < group.columns.size(); ++i) {
+            const int c = group.columns[i];
+            const double w = group.widths[i];
+            const QRectF cell = px(x, y, w, h);
             painter.drawRect(cell);
-            const QRectF inner = px(x + cellPadding, y, m_columns[c] - 2 * cellPadding, h);
+            const QRectF inner = px(x + cellPadding, y, w - 2 * cellPadding, h);
             const int flags = (centred ? int(Qt::AlignCenter) : int(alignment(c)))
                               | (wrap ? Qt::TextWordWrap | Qt::TextWrapAnywhere : 0);
             QString shown = text(c);
             if (!wrap)
                 shown = painter.fontMetrics().elidedText(shown, Qt::ElideRight, int(inner.width()));
             painter.drawText(inner, flags, shown);
-            x += m_columns[c];
+            x += w;
         }
     };
 
     QFont headFont = font();
     headFont.setBold(true);
     painter.setFont(headFont);
-    painter.fillRect(px(margin, headerTop(), std::accumulate(m_columns.begin(), m_columns.end(), 0.0), m_headHeight),
+    painter.fillRect(px(margin, headerTop(), std::accumulate(group.widths.begin(), group.widths.end(), 0.0), m_headHeight),
                      QColor(235, 235, 235));
     drawRow(headerTop(), m_headHeight, [this](int c) { return m_table.headers.value(c); }, true, true);
 
@@ -169,7 +275,7 @@ void GridPages::paintPage(QPainter &painter, int page) const
         drawRow(y, h, [this, row](int c) { return m_table.cell ? m_table.cell(row, c) : QString(); }, false, stretch);
         y += h;
     }
-    if (!m_table.footer.isEmpty() && page == pageCount() - 1) {
+    if (!m_table.footer.isEmpty() && page % rowPages() == rowPages() - 1) {
         painter.setFont(headFont);
         drawRow(y, baseRowHeight + 1, [this](int c) { return m_table.footer.value(c); }, false, false);
     }

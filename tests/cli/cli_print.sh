@@ -88,6 +88,16 @@ pdftotext -layout "$work/old.pdf" "$work/old.txt"
 for expected in '单据编号：FH202611050007' '开单日期：2026-11-05' '备注：月底前付清' '制单人：李会计' '客户名称：华信科技3'; do
   grep -q "$expected" "$work/old.txt" && pass "old bill shows $expected" || fail "old bill lacks $expected"
 done
+# Any select printed as a list: every column there, phone numbers and postcodes whole, the
+# columns that do not fit going on over further pages.
+"$cli" print list "select CustCode, Company, tel, postcode, address, MainContact, AddDate, email, fax, Mobile, url, province, city, country, Category, CustType, CustLevel, F_User, CustFrom from custom where CustCode <= 3" \
+  --title 客户列表 --pdf "$work/list.pdf" --db "$db" >/dev/null 2>&1 || fail "list status"
+pdftotext -layout "$work/list.pdf" "$work/list.txt"
+for expected in '客户列表' '华信科技1' '100001' 'MainContact' 'F_User'; do
+  grep -q "$expected" "$work/list.txt" && pass "list shows $expected" || fail "list lacks $expected"
+done
+grep -q '…' "$work/list.txt" && fail "a list cell was cut" || pass "no list cell cut"
+"$cli" print list "delete from custom" --pdf "$work/x.pdf" --db "$db" >/dev/null 2>&1; [ $? -eq 1 ] && pass "list of no select refused" || fail "list of no select"
 "$cli" print bill FH000 --pdf "$work/x.pdf" --db "$db" >/dev/null 2>&1; [ $? -eq 1 ] && pass "unknown bill" || fail "unknown bill"
 
 # Wrong arguments and a missing template.

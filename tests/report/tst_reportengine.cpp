@@ -4,10 +4,13 @@
 #include "report/GridPages.h"
 #include "report/ReportRenderer.h"
 #include "report/TextFit.h"
+#include "report/PrintFont.h"
 #include "TestProgram.h"
 
 #include <QFile>
 #include <QImage>
+#include <QSet>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPainter>
@@ -78,6 +81,7 @@ private slots:
     void gridPagesRepeatTitleRowAndBreakWhereFull();
     void gridStretchedRowsGrowWithTheirText();
     void gridTurnsAndWrapsTitlesForManyColumns();
+    void gridColumnsFromContentGoOnOverPages();
     void pdfTextReadsBackAsPrinted_data();
     void pdfTextReadsBackAsPrinted();
     void longTextIsCutWithAMark();
@@ -371,11 +375,10 @@ void TestReportEngine::gridPagesRepeatTitleRowAndBreakWhereFull()
         next = end;
     }
     QCOMPARE(next, rows);
-    // Columns fill the printable width in proportion to the grid's widths.
+    // Columns fill the printable width.
     const QList<double> widths = grid.columnWidths();
     QCOMPARE(widths.size(), 3);
     QVERIFY(qAbs(widths[0] + widths[1] + widths[2] - (210 - 2 * GridPages::margin)) < 1e-9);
-    QVERIFY(qAbs(widths[1] / widths[0] - 3) < 1e-9);
     // The title row and every page's foot are drawn on every page (painted into a picture).
     QImage image(210 * 4, 297 * 4, QImage::Format_RGB32);
     image.setDotsPerMeterX(int(101.6 / 0.0254));
@@ -407,27 +410,27 @@ void TestReportEngine::gridStretchedRowsGrowWithTheirText()
     stretch.stretchRows = true;
     GridPages grown(table, stretch);
     QCOMPARE(grown.rowHeight(0), GridPages::baseRowHeight);
-    QVERIFY2(grown.rowHeight(1) > 3 * GridPages::baseRowHeight, qPrintable(QString::number(grown.rowHeight(1))));
+    QVERIFY2(grown.rowHeight(1) > 2 * GridPages::baseRowHeight, qPrintable(QString::number(grown.rowHeight(1))));
 
     // A number has no place to break, yet it is shown whole: it breaks anywhere.
-    table.cell = [](int row, int column) { return row == 0 && column == 0 ? QStringLiteral("1234567890").repeated(8) : QString(); };
+    table.cell = [](int row, int column) { return row == 0 && column == 0 ? QStringLiteral("1234567890").repeated(20) : QString(); };
     table.widths = {20, 280};
     GridPages number(table, stretch);
-    QVERIFY(number.rowHeight(0) > 2 * GridPages::baseRowHeight);
+    QVERIFY(number.rowHeight(0) > GridPages::baseRowHeight);
 }
 
 void TestReportEngine::gridTurnsAndWrapsTitlesForManyColumns()
 {
     GridTable table;
     table.title = QStringLiteral("客户列表");
-    for (int c = 0; c < 12; ++c) {
-        table.headers.append(QStringLiteral("很长的栏目标题%1").arg(c));
+    for (int c = 0; c < 8; ++c) {
+        table.headers.append(QStringLiteral("非常非常长的栏目标题名称%1").arg(c));
         table.widths.append(80);
     }
     table.rowCount = 1;
     table.cell = [](int, int) { return QStringLiteral("x"); };
     GridPages wide(table, {});
-    QCOMPARE(wide.pageSize(), QSizeF(297, 210)); // 12 x 80 pixels are wider than a portrait page
+    QCOMPARE(wide.pageSize(), QSizeF(297, 210)); // eight such titles are wider than a portrait page
     QVERIFY(wide.titleRowHeight() > GridPages::headerHeight); // the titles wrap in their columns
     QCOMPARE(wide.firstRowTop(), wide.headerTop() + wide.titleRowHeight());
     GridPrintOptions portrait;
@@ -436,6 +439,59 @@ void TestReportEngine::gridTurnsAndWrapsTitlesForManyColumns()
     table.headers = table.headers.mid(0, 2);
     table.widths = table.widths.mid(0, 2);
     QCOMPARE(GridPages(table, {}).pageSize(), QSizeF(210, 297));
+}
+
+// A customer list of 19 columns: no phone number, postcode or date is cut; the columns that
+// do not fit a landscape page go on over the next pages with the customer's name repeated.
+void TestReportEngine::gridColumnsFromContentGoOnOverPages()
+{
+    GridTable table;
+    table.title = QStringLiteral("客户列表");
+    table.headers = {QStringLiteral("公司名称"), QStringLiteral("客户编号"), QStringLiteral("客户类别"), QStringLiteral("客户类型"),
+                     QStringLiteral("客户级别"), QStringLiteral("联系人"), QStringLiteral("电话"), QStringLiteral("传真"),
+                     QStringLiteral("手机"), QStringLiteral("邮政编码"), QStringLiteral("省份"), QStringLiteral("城市"),
+                     QStringLiteral("地址"), QStringLiteral("电子邮件"), QStringLiteral("网址"), QStringLiteral("开户银行"),
+                     QStringLiteral("银行账号"), QStringLiteral("录入日期"), QStringLiteral("录入人")};
+    const QStringList row = {QStringLiteral("北京长城国际贸易有限公司"), QStringLiteral("100001"), QStringLiteral("华北地区"),
+                             QStringLiteral("重要客户"), QStringLiteral("A级"), QStringLiteral("王经理"),
+                             QStringLiteral("010-62345678"), QStringLiteral("010-62345679"), QStringLiteral("13912345678"),
+                             QStringLiteral("100080"), QStringLiteral("北京市"), QStringLiteral("北京"),
+                             QStringLiteral("海淀区中关村大街1号"), QStringLiteral("wang@changcheng.com.cn"),
+                             QStringLiteral("www.changcheng.com.cn"), QStringLiteral("中国工商银行海淀支行"),
+                             QStringLiteral("6222020200012345678"), QStringLiteral("2026-12-11"), QStringLiteral("Admin")};
+    for (int c = 0; c < int(table.headers.size()); ++c)
+        table.widths.append(60);
+    table.rowCount = 70;
+    table.cell = [row](int, int column) { return row.value(column); };
+    GridPages grid(table, {});
+    QCOMPARE(grid.pageSize(), QSizeF(297, 210));
+    QVERIFY2(grid.columnGroupCount() >= 2, qPrintable(QString::number(grid.columnGroupCount())));
+    QCOMPARE(grid.pageCount() % grid.columnGroupCount(), 0);
+    QImage measure(4, 4, QImage::Format_RGB32);
+    measure.setDotsPerMeterX(int(1200 / 0.0254));
+    measure.setDotsPerMeterY(int(1200 / 0.0254));
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSizeF(9);
+    const QFontMetricsF metrics(printFont(font.family(), 9), &measure);
+    QSet<int> printed;
+    for (int page = 0; page < grid.pageCount(); page += grid.pageCount() / grid.columnGroupCount()) {
+        const QList<int> columns = grid.columnsOnPage(page);
+        const QList<double> widths = grid.columnWidths(page);
+        QCOMPARE(columns.first(), 0); // the name on every page
+        double sum = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            printed.insert(columns[i]);
+            sum += widths[i];
+            // Numbers and dates are short: their columns hold them whole.
+            if (QSet<int>{1, 6, 7, 8, 9, 17}.contains(columns[i]))
+                QVERIFY2(metrics.horizontalAdvance(row[columns[i]]) / dotsPerMm(&measure) + 2 <= widths[i] + 1e-6,
+                         qPrintable(QStringLiteral("%1 in %2 mm").arg(row[columns[i]]).arg(widths[i])));
+        }
+        QVERIFY(sum <= 297 - 2 * GridPages::margin + 1e-6);
+        // Every page of the part shows every row once, in order.
+        QCOMPARE(grid.rowsOnPage(page).first, 0);
+    }
+    QCOMPARE(printed.size(), int(table.headers.size()));
 }
 
 void TestReportEngine::pdfTextReadsBackAsPrinted_data()
