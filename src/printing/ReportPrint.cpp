@@ -20,6 +20,11 @@ QSizeF Prepared::pageSize() const { return m_renderer->pageSize(); }
 QString Prepared::documentTitle() const { return m_renderer->documentTitle(); }
 void Prepared::paintPage(QPainter &painter, int page) const { m_renderer->paintPage(painter, page); }
 
+QList<Report::PageText> Prepared::pageTexts(int page) const
+{
+    return m_renderer->pageTexts(page);
+}
+
 std::shared_ptr<Prepared> prepare(TFrm_Data *data, const Request &request, QString *error)
 {
     ReportTemplate *report = data->report(request.reportName);

@@ -42,6 +42,7 @@ public:
     QSizeF pageSize() const override;
     QString documentTitle() const override;
     void paintPage(QPainter &painter, int page) const override;
+    QList<Report::PageText> pageTexts(int page) const override;
 
 private:
     std::unique_ptr<Report::DatasetValues> m_values;

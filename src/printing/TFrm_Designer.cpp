@@ -928,6 +928,7 @@ struct SamplePages : PageSource
     QSizeF pageSize() const override { return renderer->pageSize(); }
     QString documentTitle() const override { return renderer->documentTitle(); }
     void paintPage(QPainter &painter, int page) const override { renderer->paintPage(painter, page); }
+    QList<PageText> pageTexts(int page) const override { return renderer->pageTexts(page); }
 };
 } // namespace
 

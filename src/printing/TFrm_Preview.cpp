@@ -2,6 +2,12 @@
 #include "store/OutputFile.h"
 
 #include "report/PageSource.h"
+#include "ui/WaitCursor.h"
+#include "report/PreparedReport.h"
+#include "report/PageExport.h"
+#include <QShortcut>
+#include <QMenu>
+#include <QLineEdit>
 #include "ui/Messages.h"
 #include "ui/Platform.h"
 
@@ -70,6 +76,24 @@ protected:
         painter.fillRect(rect(), QColor(128, 128, 128));
         painter.fillRect(QRect(border + 3, border + 3, width() - 2 * border, height() - 2 * border), QColor(60, 60, 60));
         painter.drawImage(QPoint(border, border), image());
+        // The text found last, marked where it stands on this page.
+        const auto &hit = m_owner->m_hits.value(m_owner->m_hit);
+        if (m_owner->m_hit >= 0 && hit.first == m_page) {
+            const double perMm = m_dpi / 25.4;
+            const QRectF mark(border + hit.second.x() * perMm, border + hit.second.y() * perMm,
+                              hit.second.width() * perMm, hit.second.height() * perMm);
+            painter.fillRect(mark, QColor(255, 220, 0, 90));
+            painter.setPen(QPen(QColor(230, 120, 0), 2));
+            painter.drawRect(mark);
+        }
+    }
+
+public:
+    // Where a rectangle of the page (mm) lies in the view.
+    QRect viewRect(const QRectF &mm) const
+    {
+        const double perMm = m_dpi / 25.4;
+        return QRectF(border + mm.x() * perMm, border + mm.y() * perMm, mm.width() * perMm, mm.height() * perMm).toRect();
     }
 
 private:
@@ -101,6 +125,32 @@ TFrm_Preview::TFrm_Preview(std::shared_ptr<const Report::PageSource> source, QWi
     Btn_Pdf = button("Btn_Pdf", QStringLiteral("导出PDF(&F)"), QStyle::SP_DialogSaveButton);
     Btn_Png = button("Btn_Png", QStringLiteral("导出图片(&I)"), QStyle::SP_DialogSaveButton);
     Btn_Close = button("Btn_Close", QStringLiteral("关闭(&Q)"), QStyle::SP_DialogCloseButton);
+    Btn_Save = button("Btn_Save", QStringLiteral("另存为(&S)"), QStyle::SP_DialogSaveButton);
+    auto *saveMenu = new QMenu(Btn_Save);
+    saveMenu->setObjectName(QStringLiteral("Menu_Save"));
+    const auto saveEntry = [this, saveMenu](const char *name, const QString &caption, std::function<void()> work) {
+        QAction *entry = saveMenu->addAction(caption);
+        entry->setObjectName(QString::fromLatin1(name));
+        connect(entry, &QAction::triggered, this, std::move(work));
+    };
+    saveEntry("Save_Prepared", QStringLiteral("预览文件(&K)…"), [this] { savePrepared(); });
+    saveEntry("Save_Rtf", QStringLiteral("RTF文档(&R)…"), [this] { exportTexts(Report::TextFormat::Rtf); });
+    saveEntry("Save_Csv", QStringLiteral("CSV文件,分号分隔(&C)…"), [this] { exportTexts(Report::TextFormat::Csv); });
+    saveEntry("Save_Html", QStringLiteral("网页(&H)…"), [this] { exportTexts(Report::TextFormat::Html); });
+    saveEntry("Save_Text", QStringLiteral("文本文件(&T)…"), [this] { exportTexts(Report::TextFormat::Plain); });
+    Btn_Save->setMenu(saveMenu);
+    Btn_Open = button("Btn_Open", QStringLiteral("打开(&O)"), QStyle::SP_DialogOpenButton);
+    Btn_Help = button("Btn_Help", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
+
+    Edit_Find = new QLineEdit(this);
+    Edit_Find->setObjectName(QStringLiteral("Edit_Find"));
+    Edit_Find->setClearButtonEnabled(true);
+    Edit_Find->setPlaceholderText(QStringLiteral("要查找的文字,回车或 F3 找下一处"));
+    auto *findLabel = new QLabel(QStringLiteral("查找(&D)："), this);
+    findLabel->setBuddy(Edit_Find);
+    Btn_Find = button("Btn_Find", QStringLiteral("查找下一处"), QStyle::SP_FileDialogContentsView);
+    Label_Found = new QLabel(this);
+    Label_Found->setObjectName(QStringLiteral("Label_Found"));
 
     Edit_Page = new QSpinBox(this);
     Edit_Page->setObjectName(QStringLiteral("Edit_Page"));
@@ -125,6 +175,13 @@ TFrm_Preview::TFrm_Preview(std::shared_ptr<const Report::PageSource> source, QWi
     bar->addStretch();
     for (QWidget *w : std::initializer_list<QWidget *>{Btn_Print, Btn_Pdf, Btn_Png, Btn_Close})
         bar->addWidget(w);
+    // The second row: finding, and keeping the pages in other forms.
+    auto *findBar = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{findLabel, Edit_Find, Btn_Find, Label_Found})
+        findBar->addWidget(w);
+    findBar->addStretch();
+    for (QWidget *w : std::initializer_list<QWidget *>{Btn_Save, Btn_Open, Btn_Help})
+        findBar->addWidget(w);
 
     m_view = new PageView(this);
     ScrollBox = new QScrollArea(this);
@@ -135,6 +192,7 @@ TFrm_Preview::TFrm_Preview(std::shared_ptr<const Report::PageSource> source, QWi
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addLayout(findBar);
     layout->addWidget(ScrollBox, 1);
 
     connect(Btn_First, &QPushButton::clicked, this, [this] { showPage(0); });
@@ -147,6 +205,24 @@ TFrm_Preview::TFrm_Preview(std::shared_ptr<const Report::PageSource> source, QWi
     connect(Btn_Pdf, &QPushButton::clicked, this, &TFrm_Preview::exportPdf);
     connect(Btn_Png, &QPushButton::clicked, this, &TFrm_Preview::exportPng);
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_Open, &QPushButton::clicked, this, [this] { openPrepared(this); });
+    connect(Btn_Help, &QPushButton::clicked, this, &TFrm_Preview::showHelp);
+    connect(Btn_Find, &QPushButton::clicked, this, &TFrm_Preview::findNext);
+    connect(Edit_Find, &QLineEdit::returnPressed, this, &TFrm_Preview::findNext);
+    connect(Edit_Find, &QLineEdit::textChanged, this, [this] {
+        m_hits.clear();
+        m_hit = -1;
+        m_searched.clear();
+        Label_Found->clear();
+        m_view->update();
+    });
+    auto *findAgain = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(findAgain, &QShortcut::activated, this, &TFrm_Preview::findNext);
+    auto *findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        Edit_Find->setFocus();
+        Edit_Find->selectAll();
+    });
 
     // The page is laid out again whenever the room for it changes: the zoom to the page's
     // width or whole page is computed from the scroll area as it is, not before it is shown.
@@ -397,4 +473,111 @@ void TFrm_Preview::exportPng()
                       QStringLiteral("成功"), Msg::Icon::Information);
     else
         Messages::box(this, error, QStringLiteral("警告"), Msg::Icon::Information);
+}
+
+int TFrm_Preview::find(const QString &text)
+{
+    // Every place of the text, page by page, top to bottom: a text object holding it.
+    m_hits.clear();
+    m_hit = -1;
+    m_searched = text;
+    if (text.isEmpty())
+        return 0;
+    for (int page = 0; page < m_source->pageCount(); ++page)
+        for (const QList<Report::PageText> &line : Report::pageLines(*m_source, page))
+            for (const Report::PageText &placed : line)
+                if (placed.text.contains(text, Qt::CaseInsensitive))
+                    m_hits.append({page, placed.rect});
+    return int(m_hits.size());
+}
+
+void TFrm_Preview::findNext()
+{
+    const QString text = Edit_Find->text().trimmed();
+    if (text.isEmpty()) {
+        Edit_Find->setFocus();
+        return;
+    }
+    if (text != m_searched)
+        find(text);
+    if (m_hits.isEmpty()) {
+        Label_Found->clear();
+        Messages::box(this, QStringLiteral("没有找到“%1”。").arg(text), QStringLiteral("查找"), Msg::Icon::Information);
+        return;
+    }
+    m_hit = (m_hit + 1) % int(m_hits.size());
+    Label_Found->setText(QStringLiteral("第 %1 处 / 共 %2 处").arg(m_hit + 1).arg(m_hits.size()));
+    showPage(m_hits[m_hit].first);
+    m_view->update();
+    ScrollBox->ensureVisible(m_view->viewRect(m_hits[m_hit].second).center().x(),
+                             m_view->viewRect(m_hits[m_hit].second).center().y(), 50, 80);
+}
+
+void TFrm_Preview::exportTexts(Report::TextFormat format)
+{
+    const QString path = Platform::saveFileName(this, QStringLiteral("另存为"),
+                                                QDir::home().filePath(m_source->documentTitle() + Report::extensionOf(format)),
+                                                Report::filterOf(format));
+    if (path.isEmpty())
+        return;
+    QString error;
+    bool done = false;
+    {
+        WaitCursor wait;
+        done = Report::exportTexts(*m_source, format, path, &error);
+    }
+    if (done)
+        Messages::box(this, QStringLiteral("已导出到“%1”。").arg(QDir::toNativeSeparators(path)), QStringLiteral("成功"),
+                      Msg::Icon::Information);
+    else
+        Messages::box(this, error, QStringLiteral("警告"), Msg::Icon::Information);
+}
+
+void TFrm_Preview::savePrepared()
+{
+    const QString path = Platform::saveFileName(this, QStringLiteral("保存预览文件"),
+                                                QDir::home().filePath(m_source->documentTitle() + QStringLiteral(".kprp")),
+                                                QStringLiteral("预览文件 (*.kprp)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    bool done = false;
+    {
+        WaitCursor wait;
+        done = Report::savePrepared(*m_source, path, &error);
+    }
+    if (done)
+        Messages::box(this, QStringLiteral("已保存到“%1”。\n以后可在预览中用“打开”查看和打印,不需要数据库。")
+                                .arg(QDir::toNativeSeparators(path)),
+                      QStringLiteral("成功"), Msg::Icon::Information);
+    else
+        Messages::box(this, error, QStringLiteral("警告"), Msg::Icon::Information);
+}
+
+bool TFrm_Preview::openPrepared(QWidget *parent)
+{
+    const QString path = Platform::openFileName(parent, QStringLiteral("打开预览文件"), QDir::homePath(),
+                                                QStringLiteral("预览文件 (*.kprp)"));
+    if (path.isEmpty())
+        return false;
+    QString error;
+    std::shared_ptr<const Report::PageSource> pages = Report::openPrepared(path, &error);
+    if (!pages) {
+        Messages::box(parent, error, QStringLiteral("警告"), Msg::Icon::Information);
+        return false;
+    }
+    TFrm_Preview preview(pages, parent);
+    preview.exec();
+    return true;
+}
+
+void TFrm_Preview::showHelp()
+{
+    Messages::box(this,
+                  QStringLiteral("翻页: PageUp / PageDown,Ctrl+Home 首页,Ctrl+End 末页\n"
+                                 "缩放: Ctrl+加号 / Ctrl+减号,或按住 Ctrl 滚动鼠标滚轮\n"
+                                 "查找: Ctrl+F 到查找框,回车或 F3 找下一处\n"
+                                 "另存为: 预览文件(以后用“打开”查看和打印,不需要数据库)、RTF、CSV(分号分隔)、网页、文本;"
+                                 "导出PDF和图片另有按钮"),
+                  QStringLiteral("预览帮助"), Msg::Icon::Information);
 }

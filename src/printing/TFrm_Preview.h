@@ -2,10 +2,13 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QList>
+#include <QRectF>
 #include <memory>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPrinter;
 class QPushButton;
 class QScrollArea;
@@ -13,6 +16,7 @@ class QSpinBox;
 
 namespace Report {
 class PageSource;
+enum class TextFormat;
 }
 
 // The print preview of a report or a printed grid: page navigation, zoom (whole page,
@@ -45,6 +49,18 @@ public:
     void print();
     void exportPdf();
     void exportPng();
+    // Finds a text on every page; the number of places. findNext() moves to the next place
+    // of the text in the find box, marking it.
+    int find(const QString &text);
+    void findNext();
+    int currentFind() const { return m_hit; }
+    // The pages' texts as RTF, CSV, HTML or plain text, to a file the operator chooses.
+    void exportTexts(Report::TextFormat format);
+    // The laid-out pages into a file of their own (.kprp), and such a file shown again in a
+    // preview of its own, without the database.
+    void savePrepared();
+    static bool openPrepared(QWidget *parent);
+    void showHelp();
 
     // One step of the zoom list up (1) or down (-1) from the zoom shown: Ctrl+plus/minus,
     // Ctrl with the wheel.
@@ -68,6 +84,12 @@ private:
     int m_pagesDrawn = 0;
 
     QPushButton *Btn_First, *Btn_Prior, *Btn_Next, *Btn_Last, *Btn_Print, *Btn_Pdf, *Btn_Png, *Btn_Close;
+    QPushButton *Btn_Save, *Btn_Open, *Btn_Help, *Btn_Find;
+    QLineEdit *Edit_Find;
+    QLabel *Label_Found;
+    QList<std::pair<int, QRectF>> m_hits; // page and place (mm) of every place found
+    int m_hit = -1;
+    QString m_searched;
     QSpinBox *Edit_Page;
     QLabel *Label_Count;
     QComboBox *Combo_Zoom;

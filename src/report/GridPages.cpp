@@ -146,6 +146,42 @@ void GridPages::layOutColumns(const QList<double> &natural)
     }
 }
 
+QString GridPages::pageTitle(int page) const
+{
+    // Columns that go on over several pages say which part of them a page shows.
+    return m_groups.size() > 1 ? QStringLiteral("%1（第 %2 / %3 部分栏目）")
+                                     .arg(m_table.title).arg(page / rowPages() + 1).arg(m_groups.size())
+                               : m_table.title;
+}
+
+QList<PageText> GridPages::pageTexts(int page) const
+{
+    QList<PageText> texts;
+    if (page < 0 || page >= pageCount())
+        return texts;
+    const double width = pageSize().width() - 2 * margin;
+    texts.append({QRectF(margin, margin, width, titleHeight - 2), pageTitle(page), true});
+    const ColumnGroup &group = groupOf(page);
+    const auto addRow = [&](double y, double h, const std::function<QString(int)> &text, bool bold) {
+        double x = margin;
+        for (int i = 0; i < group.columns.size(); ++i) {
+            texts.append({QRectF(x, y, group.widths[i], h), text(group.columns[i]), bold});
+            x += group.widths[i];
+        }
+    };
+    addRow(headerTop(), m_headHeight, [this](int c) { return m_table.headers.value(c); }, true);
+    const auto [first, end] = rowsOnPage(page);
+    double y = firstRowTop();
+    for (int row = first; row < end; ++row) {
+        const double h = rowHeight(row);
+        addRow(y, h, [this, row](int c) { return m_table.cell ? m_table.cell(row, c) : QString(); }, false);
+        y += h;
+    }
+    if (!m_table.footer.isEmpty() && page % rowPages() == rowPages() - 1)
+        addRow(y, baseRowHeight + 1, [this](int c) { return m_table.footer.value(c); }, true);
+    return texts;
+}
+
 const GridPages::ColumnGroup &GridPages::groupOf(int page) const
 {
     const int index = rowPages() > 0 ? std::clamp(page / rowPages(), 0, int(m_groups.size()) - 1) : 0;
@@ -229,11 +265,7 @@ void GridPages::paintPage(QPainter &painter, int page) const
     titleFont.setBold(true);
     painter.setFont(titleFont);
     const double width = pageSize().width() - 2 * margin;
-    // Columns that go on over several pages say which part of them a page shows.
-    const QString title = m_groups.size() > 1 ? QStringLiteral("%1（第 %2 / %3 部分栏目）")
-                                                    .arg(m_table.title).arg(page / rowPages() + 1).arg(m_groups.size())
-                                              : m_table.title;
-    painter.drawText(px(margin, margin, width, titleHeight - 2), Qt::AlignCenter, title);
+    painter.drawText(px(margin, margin, width, titleHeight - 2), Qt::AlignCenter, pageTitle(page));
 
     auto alignment = [this](int c) {
         return (c < m_table.alignments.size() ? m_table.alignments[c] : Qt::AlignLeft) | Qt::AlignVCenter;

@@ -50,6 +50,7 @@ public:
     QSizeF pageSize() const override;
     QString documentTitle() const override { return m_table.title; }
     void paintPage(QPainter &painter, int page) const override;
+    QList<PageText> pageTexts(int page) const override;
 
     // The rows printed on a page: first and one past the last.
     std::pair<int, int> rowsOnPage(int page) const;
@@ -76,6 +77,7 @@ private:
     void layOutColumns(const QList<double> &natural);
     int rowPages() const { return int(m_pageStarts.size()); }
     const ColumnGroup &groupOf(int page) const;
+    QString pageTitle(int page) const;
     double measureRow(int row) const;
     double measureText(const QString &text, double width, const QFont &font) const;
 

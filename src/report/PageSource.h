@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -8,6 +10,15 @@ class QPainter;
 class QPaintDevice;
 
 namespace Report {
+
+// A text as a page shows it: where (mm from the paper's corner) and what. Finding in the
+// preview and the text exports (RTF, CSV, HTML, plain text) read the pages through these.
+struct PageText
+{
+    QRectF rect;
+    QString text;
+    bool bold = false;
+};
 
 // A printable document made of pages: a report or a printed grid. The preview, the
 // printer, PDF and PNG all draw through paintPage(), so they show the same thing.
@@ -21,6 +32,8 @@ public:
     // Draws page `page` (0-based) with the painter's origin at the paper's top-left
     // corner, at the true size given by the painter's device resolution.
     virtual void paintPage(QPainter &painter, int page) const = 0;
+    // The texts of a page, in no particular order.
+    virtual QList<PageText> pageTexts(int page) const = 0;
 };
 
 // Device pixels per millimetre of the painter's device.

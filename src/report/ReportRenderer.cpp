@@ -319,6 +319,15 @@ void paintObject(QPainter &painter, const PlacedObject &placed, const QString &p
     }
 }
 
+QList<PageText> ReportRenderer::pageTexts(int page) const
+{
+    QList<PageText> texts;
+    for (const PlacedObject &placed : objects(page))
+        if (placed.object->kind == ObjectKind::Text && !placed.text.isEmpty())
+            texts.append({placed.rect, placed.text, placed.object->bold});
+    return texts;
+}
+
 void ReportRenderer::paintPage(QPainter &painter, int page) const
 {
     painter.save();

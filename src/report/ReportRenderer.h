@@ -45,6 +45,7 @@ public:
     QString documentTitle() const override;
     QList<PlacedObject> objects(int page) const;
     void paintPage(QPainter &painter, int page) const override;
+    QList<PageText> pageTexts(int page) const override;
 
     // The text a reference stands for ("[Company]"), formatted as an object would show it.
     static QString formatValue(const QVariant &value, const QString &format);

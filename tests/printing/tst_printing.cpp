@@ -9,6 +9,9 @@
 #include "printing/TFrm_Designer.h"
 #include "printing/TFrm_P_LabelGB.h"
 #include "printing/TFrm_Preview.h"
+#include "report/GridPages.h"
+#include "report/PageExport.h"
+#include "report/PreparedReport.h"
 #include "report/ReportQueries.h"
 #include "report/ReportRenderer.h"
 #include "report/ReportValues.h"
@@ -20,6 +23,7 @@
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -97,6 +101,7 @@ private slots:
     void previewNavigatesAndDrawsOnlyShownPages();
     void previewExports();
     void previewOpensAtPageWidthAndKeepsZoom();
+    void previewFindsSavesAndExports();
     void gridPrintFollowsTheGrid();
 
     void designCommandsOpenTheirReports_data();
@@ -588,7 +593,9 @@ void TestPrinting::previewOpensAtPageWidthAndKeepsZoom()
         const int spare = scroll->viewport()->width() - view->width();
         QVERIFY2(spare >= 0 && spare <= 40, qPrintable(QStringLiteral("page %1 px in a view of %2 px")
                                                           .arg(view->width()).arg(scroll->viewport()->width())));
+        QVERIFY2(preview.minimumSizeHint().width() <= 1366, qPrintable(QString::number(preview.minimumSizeHint().width())));
         const double fitted = preview.pageDpi();
+        QVERIFY2(fitted < 1.5 * preview.logicalDpiX(), qPrintable(QString::number(fitted)));
         QTest::keyClick(&preview, Qt::Key_Plus, Qt::ControlModifier);
         QVERIFY(preview.pageDpi() > fitted);
         QCOMPARE(child<QComboBox>(&preview, "Combo_Zoom")->currentText(), QStringLiteral("150%"));
@@ -604,6 +611,112 @@ void TestPrinting::previewOpensAtPageWidthAndKeepsZoom()
         QCOMPARE(child<QComboBox>(&again, "Combo_Zoom")->currentText(), QStringLiteral("75%"));
         child<QComboBox>(&again, "Combo_Zoom")->setCurrentText(QStringLiteral("页宽")); // as the other tests expect
     }
+}
+
+// A five-page list: find a text on page 3 (and the next place, and a text nowhere); keep
+// the laid-out pages in a file and open it again without the database, drawn as before;
+// export the texts as RTF, CSV, HTML and plain text and read each back.
+void TestPrinting::previewFindsSavesAndExports()
+{
+    GridTable table;
+    table.title = QStringLiteral("客户列表");
+    table.headers = {QStringLiteral("编号"), QStringLiteral("公司名称"), QStringLiteral("电话")};
+    table.rowCount = 190;
+    table.cell = [](int row, int column) {
+        if (column == 0)
+            return QString::number(row + 1);
+        if (column == 1)
+            return row == 77 ? QStringLiteral("O'Neil; \"合伙\" 公司") : QStringLiteral("客户%1有限公司").arg(row + 1);
+        return QStringLiteral("010-6234%1").arg(5000 + row);
+    };
+    auto pages = std::make_shared<GridPages>(table, GridPrintOptions{});
+    QCOMPARE(pages->pageCount(), 5);
+    const int onPage3 = pages->rowsOnPage(2).first + 1; // a row of page 3
+    TFrm_Preview preview(pages, m_main);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *findBox = child<QLineEdit>(&preview, "Edit_Find");
+    findBox->setText(QStringLiteral("客户%1有限").arg(onPage3));
+    QTest::keyClick(findBox, Qt::Key_Return);
+    QCOMPARE(preview.currentPage(), 2);
+    QCOMPARE(child<QLabel>(&preview, "Label_Found")->text(), QStringLiteral("第 1 处 / 共 1 处"));
+    QCOMPARE(preview.find(QStringLiteral("有限公司")), 189);
+    findBox->setText(QStringLiteral("没有这家"));
+    child<QPushButton>(&preview, "Btn_Find")->click();
+    QCOMPARE(m_fixture->messages.last().text, QStringLiteral("没有找到“没有这家”。"));
+
+    // The laid-out pages kept, and shown again as they were.
+    const QString kept = m_fixture->program.dir() + QStringLiteral("列表.kprp");
+    m_fixture->platform.answer(kept);
+    child<QAction>(&preview, "Save_Prepared")->trigger();
+    QVERIFY2(m_fixture->messages.last().text.startsWith(QStringLiteral("已保存到")), qPrintable(m_fixture->messages.last().text));
+    QString error;
+    const auto reopened = Report::openPrepared(kept, &error);
+    QVERIFY2(reopened, qPrintable(error));
+    QCOMPARE(reopened->pageCount(), 5);
+    QCOMPARE(reopened->pageSize(), pages->pageSize());
+    QCOMPARE(reopened->documentTitle(), QStringLiteral("客户列表"));
+    QCOMPARE(Report::pageLines(*reopened, 2).size(), Report::pageLines(*pages, 2).size());
+    const auto drawn = [](const PageSource &source) {
+        QImage image(210 * 4, 297 * 4, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(101.6 / 0.0254));
+        image.setDotsPerMeterY(int(101.6 / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        source.paintPage(painter, 2);
+        return image;
+    };
+    const QImage before = drawn(*pages), after = drawn(*reopened);
+    if (qEnvironmentVariableIsSet("KEHU_SCREENSHOTS")) {
+        before.save(qEnvironmentVariable("KEHU_SCREENSHOTS") + QStringLiteral("/prepared_before.png"));
+        after.save(qEnvironmentVariable("KEHU_SCREENSHOTS") + QStringLiteral("/prepared_after.png"));
+    }
+    // The same page, up to how glyphs fall on pixels: compared at a quarter of the size.
+    const QImage small1 = before.scaled(before.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage small2 = after.scaled(after.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int differing = 0;
+    for (int y = 0; y < small1.height(); ++y)
+        for (int x = 0; x < small1.width(); ++x)
+            differing += qAbs(qGray(small1.pixel(x, y)) - qGray(small2.pixel(x, y))) > 48;
+    QVERIFY2(differing < small1.width() * small1.height() / 100, qPrintable(QString::number(differing)));
+    QCOMPARE(whenModal([] { QVERIFY(!TFrm_Preview::openPrepared(nullptr)); }), QString()); // cancelled
+    QFile damaged(m_fixture->program.dir() + QStringLiteral("坏.kprp"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("KEHU not a report");
+    damaged.close();
+    QVERIFY(!Report::openPrepared(damaged.fileName(), &error));
+    QVERIFY2(error.contains(QStringLiteral("不是本系统保存的预览文件")), qPrintable(error));
+
+    // The texts in four formats, read back.
+    const auto exported = [&](const char *entry, const QString &file) {
+        const QString path = m_fixture->program.dir() + file;
+        m_fixture->platform.answer(path);
+        child<QAction>(&preview, entry)->trigger();
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray csvBytes = exported("Save_Csv", QStringLiteral("列表.csv"));
+    QVERIFY(csvBytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList csvLines = QString::fromUtf8(csvBytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QVERIFY(csvLines.contains(QStringLiteral("编号;公司名称;电话")));
+    QVERIFY(csvLines.contains(QStringLiteral("78;\"O'Neil; \"\"合伙\"\" 公司\";010-62345077")));
+    const QString html = QString::fromUtf8(exported("Save_Html", QStringLiteral("列表.html")));
+    QCOMPARE(html.count(QStringLiteral("<table")), 5);
+    QVERIFY(html.contains(QStringLiteral("<tr><td>78</td><td>O&#x27;Neil; &quot;合伙&quot; 公司</td><td>010-62345077</td></tr>"))
+            || html.contains(QStringLiteral("<tr><td>78</td><td>O'Neil; &quot;合伙&quot; 公司</td><td>010-62345077</td></tr>")));
+    const QString text = QString::fromUtf8(exported("Save_Text", QStringLiteral("列表.txt")));
+    QCOMPARE(text.count(QChar(u'\f')), 4);
+    QVERIFY(text.contains(QStringLiteral("78  O'Neil; \"合伙\" 公司  010-62345077\n")));
+    const QByteArray rtf = exported("Save_Rtf", QStringLiteral("列表.rtf"));
+    QVERIFY(rtf.startsWith("{\\rtf1"));
+    QCOMPARE(rtf.count("\\page"), 4);
+    // 公 is U+516C: \u20844? in RTF's signed 16-bit form.
+    QVERIFY(rtf.contains("O'Neil; \"\\u21512?\\u20249?\" \\u20844?\\u21496?\\cell"));
+    QCOMPARE(rtf.count("\\trowd"), rtf.count("\\row\n"));
+    // Each cell's right edge at 1.3 times its place on the paper (twips).
+    const QList<double> widths = pages->columnWidths(0);
+    const int firstEdge = int(std::lround((GridPages::margin + widths[0]) * 1440 / 25.4 * 1.3));
+    QVERIFY2(rtf.contains("\\cellx" + QByteArray::number(firstEdge) + "\n"), rtf.left(600).constData());
 }
 
 void TestPrinting::previewExports()
