@@ -70,7 +70,8 @@ public:
     // The notice the start-up gives for such a database.
     static QString readOnlyNotice();
     // Reads again what the module keeps open for every window (the company's details that
-    // every printout's sender comes from): after a switch, a clearing or an import.
+    // every printout's sender comes from), as every switch of the connection does. A
+    // clearing or an import keeps the connection and its queries open.
     void reopenSharedQueries();
     // Closes every query and the connection (compaction needs the file to itself).
     void closeConnection();

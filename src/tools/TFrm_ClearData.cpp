@@ -38,7 +38,6 @@ bool TFrm_ClearData::clear()
     {
         WaitCursor wait;
         cleared = ClearData::run(*m_session->data()->connection(), ticked);
-        guarded(this, [this] { m_session->data()->reopenSharedQueries(); });
     }
     if (cleared)
         Messages::confirm(this, QStringLiteral("数据初始化成功!"), Msg::Buttons::Ok);

@@ -214,8 +214,6 @@ bool TFrm_Import::start()
         }
     }
     bar.reset();
-    if (stored)
-        guarded(this, [this] { m_session->data()->reopenSharedQueries(); });
     ui->Btn_Start->setEnabled(true);
     if (!failure.isEmpty())
         Messages::box(this, failure, QStringLiteral("警告"), Msg::Icon::Warning);

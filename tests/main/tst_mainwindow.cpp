@@ -129,6 +129,7 @@ const char *const ExpectedMenus = R"(系统设置(&X)
   -
   Sys_Backup 数据库备份、恢复
   Sys_Compact 压缩和修复数据库
+  Sys_DbKey 数据库加密密码
   -
   Sys_Open 连接网络数据库 Ctrl+O [hidden]
   N52 报表设置
@@ -204,7 +205,7 @@ const QList<QPair<const char *, int>> GatedCommands = {
 const QList<QPair<const char *, int>> GatedEntries = {
     {"Sys_User", 1}, {"Sys_Backup", 1}, {"Sys_Cate", 10}, {"Sys_Other", 11}, {"N20", 6},
 };
-const QStringList SystemEntries = {"Sys_Compact", "Sys_User", "sys_Import", "Sys_Company", "Sys_Backup"};
+const QStringList SystemEntries = {"Sys_Compact", "Sys_User", "sys_Import", "Sys_Company", "Sys_Backup", "Sys_DbKey"};
 
 // Tiny child windows for ShowChild; each notes whether the reference named it when shown.
 QStringList closedChildren;
