@@ -2,7 +2,7 @@
 
 #include "report/GridPages.h"
 #include "report/MoneyInCapitals.h"
-#include "report/ReportQueries.h"
+#include "store/queries/ReportRows.h"
 #include "report/ReportRenderer.h"
 #include "report/ReportTemplate.h"
 #include "report/ReportValues.h"
@@ -13,7 +13,7 @@
 #include "store/OutputFile.h"
 #include "store/ProgramDir.h"
 #include "store/queries/Bills.h"
-#include "store/queries/Run.h"
+#include "store/queries/Shared.h"
 #include "store/SqlDialect.h"
 #include "store/StatementGuard.h"
 
@@ -46,6 +46,17 @@ QString takeOption(QStringList &args, const QString &name, bool *missingValue)
     return value;
 }
 
+// The template from the program directory; a missing or damaged one is told on stderr.
+std::optional<Report::ReportDocument> loadTemplate(ReportTemplate &report)
+{
+    report.load(ProgramDir::path());
+    QString error;
+    auto document = report.document(&error);
+    if (!document)
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+    return document;
+}
+
 // Writes the laid-out report to the PDF file and says what was written; 1 on failure.
 // The pages go to a temporary file renamed over the named one when complete.
 int writePdf(const Report::PageSource &renderer, int rows, const QString &pdf)
@@ -70,13 +81,9 @@ int printBill(QStringList args, const QString &database)
         return usage();
     const QString number = args.first();
     ReportTemplate report(QStringLiteral("fr_Bills"), QStringLiteral("Reports/fr_Bills.frf"), QStringLiteral("contactname"));
-    report.load(ProgramDir::path());
-    QString error;
-    const auto document = report.document(&error);
-    if (!document) {
-        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+    const auto document = loadTemplate(report);
+    if (!document)
         return 1;
-    }
     try {
         auto connection = Connection::open(database);
         Dataset header(connection.get()), lines(connection.get()), customer(connection.get()), info(connection.get());
@@ -88,7 +95,7 @@ int printBill(QStringList args, const QString &database)
         Bills::addLineAmount(lines);
         Bills::openLines(lines, number);
         Bills::openCustomer(customer, header.text(QStringLiteral("CustName")));
-        Run::open(info, QStringLiteral("select * from info"));
+        Shared::openCompanyInfo(info);
         QString inCapitals;
         try {
             inCapitals = signedMoneyInCapitals(Bills::linesTotal(lines));
@@ -231,13 +238,9 @@ int printReport(QStringList args, const QString &database)
 
     ReportTemplate report(QString::fromLatin1(kind->report), QString::fromLatin1(kind->file),
                           QString::fromLatin1(kind->variable));
-    report.load(ProgramDir::path());
-    QString error;
-    const auto document = report.document(&error);
-    if (!document) {
-        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+    const auto document = loadTemplate(report);
+    if (!document)
         return 1;
-    }
     if (!first.isEmpty()) {
         const int places = document->labels.active() ? document->labels.perSheet() : 1;
         if (firstLabel < 1 || firstLabel > places) {
@@ -250,27 +253,19 @@ int printReport(QStringList args, const QString &database)
     }
     try {
         auto connection = Connection::open(database);
-        QVariantList codes;
-        if (all) {
-            Dataset list(connection.get());
-            Run::open(list, QStringLiteral("select CustCode from custom order by CustID"));
-            for (int row = 0; row < list.recordCount(); ++row)
-                codes.append(list.value(row, 0));
-        } else {
-            codes = *givenCodes;
-        }
+        const QVariantList codes = all ? ReportRows::allCustomerCodes(*connection) : *givenCodes;
         if (codes.isEmpty()) {
             std::fprintf(stderr, "没有可打印的客户。\n");
             return 1;
         }
         Dataset rows(connection.get()), info(connection.get());
-        ReportQueries::openCustomers(rows, codes, everyContact);
+        ReportRows::openCustomers(rows, codes, everyContact);
         // Codes of customers that do not exist would print an empty page.
         if (rows.recordCount() == 0) {
             std::fprintf(stderr, "没有可打印的客户。\n");
             return 1;
         }
-        Run::open(info, QStringLiteral("select * from info"));
+        Shared::openCompanyInfo(info);
         Report::DatasetValues values(&rows);
         values.addDataset(QStringLiteral("Info"), &info);
         // The contact name as the data module's report callback gives it.

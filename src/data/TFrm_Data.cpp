@@ -217,20 +217,6 @@ ReportTemplate *TFrm_Data::report(const QString &name) const
     return nullptr;
 }
 
-void TFrm_Data::RunQuery(Dataset *query, const QString &sql)
-{
-    query->close();
-    query->setSql(sql);
-    query->open();
-}
-
-int TFrm_Data::RunSql(Dataset *query, const QString &sql)
-{
-    query->close();
-    query->setSql(sql);
-    return query->execute();
-}
-
 static void fillCombo(Dataset *query, QComboBox *combo)
 {
     combo->clear();

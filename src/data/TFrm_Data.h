@@ -79,8 +79,6 @@ public:
     // one operator's scope is left for the next operator (relogin).
     void closeCustomerQueries();
 
-    static void RunQuery(Dataset *query, const QString &sql);
-    static int RunSql(Dataset *query, const QString &sql);
     static void FillComboByName(Dataset *query, QComboBox *combo, const QString &table);
     static void FillComboById(Dataset *query, QComboBox *combo, const QString &table);
 

@@ -7,7 +7,7 @@
 
 #include "TFrm_Preview.h"
 #include "data/TFrm_Data.h"
-#include "report/ReportQueries.h"
+#include "store/queries/ReportRows.h"
 #include "report/ReportRenderer.h"
 #include "report/ReportValues.h"
 #include "store/Dataset.h"
@@ -940,7 +940,7 @@ void TFrm_Designer::preview()
         pages->customer = std::make_unique<Dataset>(m_data->connection());
         pages->header = std::make_unique<Dataset>(m_data->connection());
         if (m_document.name == u"fr_Bills") {
-            ReportQueries::openLatestBill(*pages->rows, *pages->customer, *pages->header);
+            ReportRows::openLatestBill(*pages->rows, *pages->customer, *pages->header);
             pages->values = std::make_unique<DatasetValues>(pages->rows.get());
             Dataset *lines = pages->rows.get();
             pages->values->setVariables([lines](const QString &name, int row) -> std::optional<QVariant> {
@@ -952,7 +952,7 @@ void TFrm_Designer::preview()
             pages->values->addDataset(QStringLiteral("Custom"), pages->customer.get());
             pages->values->addDataset(QStringLiteral("Bill"), pages->header.get());
         } else {
-            ReportQueries::openFirstCustomers(*pages->rows, false, 30);
+            ReportRows::openFirstCustomers(*pages->rows, false, 30);
             pages->values = std::make_unique<DatasetValues>(pages->rows.get());
             ReportContactOptions options;
             options.fillContact = true;

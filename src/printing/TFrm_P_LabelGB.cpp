@@ -3,7 +3,7 @@
 
 #include "ReportPrint.h"
 #include "TFrm_Designer.h"
-#include "report/ReportQueries.h"
+#include "store/queries/ReportRows.h"
 #include "store/Gbk.h"
 #include "ui/Messages.h"
 #include "ui/Session.h"
@@ -83,7 +83,7 @@ void TFrm_P_LabelGB::print()
     const bool main = ui->Combo_Type->currentIndex() == 0;
     {
         WaitCursor wait;
-        ReportQueries::openCustomers(*dataModule->Qry_Report, codes, !main);
+        ReportRows::openCustomers(*dataModule->Qry_Report, codes, !main);
     }
     request.contact.useMainContact = main ? 1 : 0;
     request.contact.defaultContact = Gbk::cut(ui->Edit_Name->text(), 20);

@@ -1,6 +1,6 @@
 #include "CategoryCode.h"
 #include "Dataset.h"
-#include "SqlText.h"
+#include "store/queries/Run.h"
 
 namespace CategoryCode {
 
@@ -31,10 +31,13 @@ QString nodeCode(const QString &nodeText)
     return dash < 0 ? nodeText : nodeText.left(dash);
 }
 
-static void run(Dataset &query, const QString &sql)
+// prefix: bound as :Prefix followed by "%" (codes starting with it); null for none.
+static void run(Dataset &query, const QString &sql, const QString &prefix = QString())
 {
     query.close();
     query.setSql(sql);
+    if (!prefix.isNull())
+        query.setParameter(QStringLiteral("Prefix"), QString(prefix + QLatin1Char('%')));
     query.open();
 }
 
@@ -49,7 +52,7 @@ Proposal propose(Dataset &query, const QString &table, const QString &current, b
 {
     const QString c = current.trimmed().isEmpty() ? QStringLiteral("0") : current;
     const int n = int(c.size());
-    const QString from = QStringLiteral("select * from ") + table;
+    const QString from = QStringLiteral("select * from ") + Run::requireIdentifier(table, QStringLiteral("表名"));
 
     run(query, from);
     if (query.isEmpty())
@@ -59,14 +62,13 @@ Proposal propose(Dataset &query, const QString &table, const QString &current, b
         run(query, from + QStringLiteral(" where len(code)=2 order by code"));
         return {query.isEmpty() ? PadCode(1) : nextAfterLast(query)};
     }
-    const QString pattern = SqlText::escaped(c);
     if (addChild) {
-        run(query, from + QStringLiteral(" where code like '") + pattern + QStringLiteral("%' order by code"));
+        run(query, from + QStringLiteral(" where code like :Prefix order by code"), c);
         if (query.recordCount() == 1)
             return {c + QStringLiteral("01")};
         if (query.recordCount() > 1) {
             run(query, from + QStringLiteral(" where len(code)=") + QString::number(n + 2)
-                           + QStringLiteral(" and code like '") + pattern + QStringLiteral("%' order by code"));
+                           + QStringLiteral(" and code like :Prefix order by code"), c);
             return {query.isEmpty() ? c + QStringLiteral("01") : nextAfterLast(query)};
         }
         return {};
@@ -76,8 +78,8 @@ Proposal propose(Dataset &query, const QString &table, const QString &current, b
         return {};
     QString proposal = nextAfterLast(query);
     if (query.recordCount() > 1) {
-        run(query, from + QStringLiteral(" where len(code)=") + QString::number(n) + QStringLiteral(" and code like'")
-                       + SqlText::escaped(c.left(n - 2)) + QStringLiteral("%' order by code"));
+        run(query, from + QStringLiteral(" where len(code)=") + QString::number(n)
+                       + QStringLiteral(" and code like :Prefix order by code"), c.left(n - 2));
         if (!query.isEmpty())
             proposal = nextAfterLast(query);
     }

@@ -1,3 +1,4 @@
+#include "TestQueries.h"
 #include "ModalDialogs.h"
 #include "FocusChain.h"
 #include "WindowFixture.h"
@@ -127,10 +128,10 @@ void TestSchedules::cleanup()
 
 void TestSchedules::openLists(int custCode)
 {
-    TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
+    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
     QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), custCode));
     m_data->Qry_Schedule->link();
-    TFrm_Data::RunQuery(m_data->Qry_Schedule, QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
+    runQuery(m_data->Qry_Schedule, QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
 }
 
 TFrm_Schedule *TestSchedules::openList()
@@ -816,7 +817,7 @@ void TestSchedules::contactKeptWhenPassingThrough()
 // current in the hidden browser; it carries that customer's code and shows in the list.
 void TestSchedules::addFromListStoresCustomerCode()
 {
-    TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
+    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
     QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 7)); // hidden behind the list
     openList();
     QVERIFY(!m_data->Qry_Schedule->isLinked());
@@ -838,7 +839,7 @@ void TestSchedules::addFromListStoresCustomerCode()
 void TestSchedules::addFromEmptyListChoosesCustomer()
 {
     login(QStringLiteral("李四"), false, 1);
-    TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
+    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
     QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 5));
     TFrm_Schedule *list = openList();
     child<QDateEdit>(list, "DateTimePicker1")->setDate(QDate(2000, 1, 1));

@@ -1,3 +1,4 @@
+#include "TestQueries.h"
 #include "TestProgram.h"
 #include "app/Startup.h"
 #include "data/TFrm_Data.h"
@@ -227,13 +228,13 @@ void TestDataModule::sharedQueriesAndLinks()
 
     data.connection()->exec(QStringLiteral("insert into custom (CustCode, Company) values (1,'甲'), (2,'乙')"));
     data.connection()->exec(QStringLiteral("insert into T_Schedule (CustCode, Company) values ('2','乙')"));
-    TFrm_Data::RunQuery(data.Qry_Cust, QStringLiteral("select * from custom"));
-    TFrm_Data::RunQuery(data.Qry_Schedule, QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
+    runQuery(data.Qry_Cust, QStringLiteral("select * from custom"));
+    runQuery(data.Qry_Schedule, QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
     QCOMPARE(data.Qry_Schedule->recordCount(), 0);
     data.Qry_Cust->next();
     QCOMPARE(data.Qry_Schedule->recordCount(), 1);
     Dataset scratch(data.connection());
-    QCOMPARE(TFrm_Data::RunSql(&scratch, QStringLiteral("delete from T_Schedule where CustCode='2'")), 1);
+    QCOMPARE(runSql(&scratch, QStringLiteral("delete from T_Schedule where CustCode='2'")), 1);
 }
 
 void TestDataModule::reportTemplatesLoadedOrSkipped()
@@ -258,7 +259,7 @@ void TestDataModule::lineAmountOnlyWhileBillEditorExists()
     TestProgram program;
     TFrm_Data data;
     data.connection()->exec(QStringLiteral("insert into T_BillDetail (BillCode, Number, SalePrice, Discount) values ('B1',3,2.5,0.9)"));
-    TFrm_Data::RunQuery(data.Qry_BillDetail, QStringLiteral("select * from T_BillDetail where BillCode='B1'"));
+    runQuery(data.Qry_BillDetail, QStringLiteral("select * from T_BillDetail where BillCode='B1'"));
     QVERIFY(data.Qry_BillDetail->isNull(QStringLiteral("money")));
     auto *editor = new QObject;
     data.setBillEditor(editor);

@@ -1,5 +1,7 @@
 # Checks the layering of the source tree (run by CTest with -DSRC=<src dir>):
-#  - window code (everything but store/, report/ and cli/) holds no statement text;
+#  - statement text lives in store/ only (store/queries/ for the program's own statements):
+#    no window, no report code and no command-line code holds any, at the start of a
+#    string or inside one;
 #  - folders include only the layers below them, so there is no include circle:
 #      store  <-  report  <-  ui  <-  data  <-  printing  <-  main  <-  customers, sales, activities, admin, tools  <-  app
 #      store  <-  sheets (spreadsheet files, no widgets)  <-  main and above, cli
@@ -22,7 +24,7 @@ foreach(sub customers sales activities admin tools)
 endforeach()
 set(allowed_app store report ui data printing sheets main customers sales activities admin tools app)
 set(allowed_cli store report sheets cli)
-set(window_folders ui data printing main customers sales activities admin tools app)
+set(statement_free_folders ui data printing main customers sales activities admin tools app report cli sheets)
 set(subsystems customers sales activities admin tools)
 
 set(failures "")
@@ -47,10 +49,11 @@ foreach(file IN LISTS sources)
     if(folder STREQUAL "report" AND line MATCHES "^#include <(QtWidgets/|QtPrintSupport/)?Q(Widget|Dialog|Application|Printer|PrintDialog|Graphics[A-Za-z]*|PushButton|Label|MessageBox|ScrollArea)>")
       string(APPEND failures "${file}: a widget in report/, which draws for every device without windows\n")
     endif()
-    if(folder IN_LIST window_folders)
+    if(folder IN_LIST statement_free_folders)
       string(TOLOWER "${line}" lower)
-      if(lower MATCHES "\"[ (]*(select|insert +into|update +[a-z_\\[]+ +set|delete +from)[ *]")
-        string(APPEND failures "${file}: statement text in a window file: ${line}\n")
+      if(lower MATCHES "\"[ (]*(select|insert +into|update +[a-z_\\[]+ +set|delete +from)[ *]"
+         OR lower MATCHES "\"[^\"]*(select [^\"]* from |insert +into |delete +from |update +[a-z_\\[]+ +set )")
+        string(APPEND failures "${file}: statement text outside store/: ${line}\n")
       endif()
     endif()
   endforeach()

@@ -1,3 +1,4 @@
+#include "TestQueries.h"
 #include "ModalDialogs.h"
 #include "WindowFixture.h"
 #include "data/TFrm_Data.h"
@@ -107,9 +108,9 @@ void TestContactEditor::login(const QString &name, int permit)
 // The lists as the browser holds them: customer 5 current, its two contacts.
 void TestContactEditor::openLists()
 {
-    TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom"));
+    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom"));
     m_data->Qry_Contact->link();
-    TFrm_Data::RunQuery(m_data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+    runQuery(m_data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
 }
 
 std::unique_ptr<TFrm_AddContact> TestContactEditor::editor(EditorMode mode)
@@ -334,7 +335,7 @@ void TestContactEditor::nameRules()
 
 void TestContactEditor::noCompanyShown()
 {
-    TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom where CustCode<0")); // no current customer
+    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom where CustCode<0")); // no current customer
     auto w = editor(EditorMode::Add);
     QCOMPARE(child<QComboBox>(w, "Combo_Cust")->currentText(), QString());
     child<QLineEdit>(w, "Edit_Name")->setText(QStringLiteral("孤儿"));

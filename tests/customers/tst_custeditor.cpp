@@ -1,3 +1,4 @@
+#include "TestQueries.h"
 #include "ModalDialogs.h"
 #include "WindowFixture.h"
 #include "data/TFrm_Data.h"
@@ -135,9 +136,9 @@ void TestCustEditor::login(const QString &name, bool viewAll, int permit)
 // The lists as the browser holds them: every customer, the first one current.
 void TestCustEditor::openLists()
 {
-    TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom"));
+    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom"));
     m_data->Qry_Contact->link();
-    TFrm_Data::RunQuery(m_data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+    runQuery(m_data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
 }
 
 std::unique_ptr<TFrm_AddCust> TestCustEditor::editor(EditorMode mode)
@@ -840,7 +841,7 @@ void TestCustEditor::closingStoresPositionsAndRestoresContacts()
     auto *browser = m_main->findChild<TFrm_Custom *>();
     QVERIFY(browser);
     QCOMPARE(m_data->Qry_Contact->recordCount(), 1); // own contacts only
-    TFrm_Data::RunQuery(m_data->Qry_Contact, QStringLiteral("select * from contact")); // something else meanwhile
+    runQuery(m_data->Qry_Contact, QStringLiteral("select * from contact")); // something else meanwhile
 
     auto w = editor(EditorMode::Add);
     child<QComboBox>(w, "Combo_Country")->setCurrentIndex(3);
@@ -873,7 +874,7 @@ void TestCustEditor::editClosingLeavesPositions()
 {
     ini().writeInteger(QStringLiteral("FormConfig"), QStringLiteral("Country"), 4);
     openLists();
-    TFrm_Data::RunQuery(m_data->Qry_Contact, QStringLiteral("select * from contact"));
+    runQuery(m_data->Qry_Contact, QStringLiteral("select * from contact"));
     auto w = editor(EditorMode::Edit);
     QVERIFY(!child<QCheckBox>(w, "cb_Auto")->isChecked());
     QTest::keyClick(w.get(), Qt::Key_Escape);
@@ -900,7 +901,7 @@ void TestCustEditor::commands()
              QStringLiteral("TFrm_AddCust"));
     QCOMPARE(caption, QStringLiteral("编辑客户信息"));
     // With no customer in the list there is nothing to edit.
-    TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom where CustCode<0"));
+    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom where CustCode<0"));
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("EditCust")); }), QString());
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("AddCust")); }), QStringLiteral("TFrm_AddCust"));
     QVERIFY(m_main->findChildren<TFrm_AddCust *>().isEmpty()); // freed after closing

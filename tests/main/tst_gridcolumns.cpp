@@ -1,5 +1,6 @@
 // Grid column layouts from T_FieldShow, the re-sort by title marks and the saving of
 // column order and widths, on the delivered database through the data module.
+#include "TestQueries.h"
 #include "TestProgram.h"
 #include "data/TFrm_Data.h"
 #include "main/GridColumns.h"
@@ -93,7 +94,7 @@ void TestGridColumns::init()
         m_data->connection()->exec(QStringLiteral("INSERT INTO custom (CustCode, Company, city) VALUES (%1, '%2', '%3')")
                                        .arg(Customers.indexOf({company, city}) + 1)
                                        .arg(company, city));
-    TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom"));
+    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom"));
     m_grid = std::make_unique<DataGrid>();
     m_grid->resize(1000, 300);
     m_grid->show();
@@ -174,7 +175,7 @@ void TestGridColumns::applyColumnsShowsTheCustomLayout()
     QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Zhongxing"));
 
     // Titles stay when the query is run again (a search, a refresh).
-    TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom where Company like 'A%'"));
+    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom where Company like 'A%'"));
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("公司名称"));
     QCOMPARE(m_grid->columnOrder(), order);

@@ -1,3 +1,4 @@
+#include "TestQueries.h"
 #include "TestProgram.h"
 #include "data/TFrm_Data.h"
 #include "main/RecordCommands.h"
@@ -31,7 +32,7 @@ private slots:
 
 private:
     int count(const QString &sql);
-    void openCustomers() { TFrm_Data::RunQuery(m_data->Qry_Cust, QStringLiteral("select * from custom")); }
+    void openCustomers() { runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom")); }
     std::unique_ptr<TestProgram> m_program;
     std::unique_ptr<TFrm_Data> m_data;
     std::unique_ptr<RecordCommands> m_commands;
@@ -201,7 +202,7 @@ void TestRecordCommands::selectedCustomersUnderOneQuestion()
 void TestRecordCommands::contactOwnershipAndDelete()
 {
     openCustomers();
-    TFrm_Data::RunQuery(m_data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+    runQuery(m_data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
     m_data->Qry_Contact->setCurrentRow(1); // 李四's contact
     m_commands->DelContact(clerk);
     QCOMPARE(m_messages.last().text, QStringLiteral("不是你的联系人，你没有权限删除！"));
@@ -216,7 +217,7 @@ void TestRecordCommands::contactOwnershipAndDelete()
 
     // An empty list: nothing happens, nothing is shown.
     const int shown = m_messages.shown.size();
-    TFrm_Data::RunQuery(m_data->Qry_Contact, QStringLiteral("select * from contact where 1=0"));
+    runQuery(m_data->Qry_Contact, QStringLiteral("select * from contact where 1=0"));
     m_commands->DelContact(admin);
     QCOMPARE(m_messages.shown.size(), shown);
 }
@@ -225,7 +226,7 @@ void TestRecordCommands::scheduleOwnershipAndDelete()
 {
     m_data->connection()->exec(QStringLiteral("update T_Schedule set F_User='李四' where CustCode='1'"));
     openCustomers();
-    TFrm_Data::RunQuery(m_data->Qry_Schedule, QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
+    runQuery(m_data->Qry_Schedule, QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
     m_commands->DelSchedule(clerk);
     QCOMPARE(m_messages.last().text, QStringLiteral("不是你的联系活动，你没有权限删除！"));
     m_messages.answer(Msg::Answer::Yes);
@@ -236,7 +237,7 @@ void TestRecordCommands::scheduleOwnershipAndDelete()
 
 void TestRecordCommands::goodsRemovesItsBillLines()
 {
-    TFrm_Data::RunQuery(m_data->Qry_Goods, QStringLiteral("select * from T_Goods"));
+    runQuery(m_data->Qry_Goods, QStringLiteral("select * from T_Goods"));
     m_data->Qry_Goods->setCurrentRow(1); // G9, on a line of every bill
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelGoods();
@@ -251,7 +252,7 @@ void TestRecordCommands::goodsRollback()
 {
     m_data->connection()->exec(QStringLiteral(
         "create trigger injected before delete on T_Goods begin select raise(abort, 'injected'); end"));
-    TFrm_Data::RunQuery(m_data->Qry_Goods, QStringLiteral("select * from T_Goods"));
+    runQuery(m_data->Qry_Goods, QStringLiteral("select * from T_Goods"));
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelGoods();
     QCOMPARE(m_messages.last().text, QStringLiteral("删除商品记录失败!"));
@@ -263,7 +264,7 @@ void TestRecordCommands::goodsRollback()
 void TestRecordCommands::billWithItsLines()
 {
     openCustomers();
-    TFrm_Data::RunQuery(m_data->Qry_Bill, QStringLiteral("select * from T_Bill where CustCode=:CustCode"));
+    runQuery(m_data->Qry_Bill, QStringLiteral("select * from T_Bill where CustCode=:CustCode"));
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelBill();
     QCOMPARE(m_messages.last().title, QStringLiteral("警告 "));
@@ -275,7 +276,7 @@ void TestRecordCommands::billWithItsLines()
 
 void TestRecordCommands::billFromEmptyListFails()
 {
-    TFrm_Data::RunQuery(m_data->Qry_Bill, QStringLiteral("select * from T_Bill where 1=0"));
+    runQuery(m_data->Qry_Bill, QStringLiteral("select * from T_Bill where 1=0"));
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelBill();
     QCOMPARE(m_messages.last().text, QStringLiteral("删除记录失败!"));
@@ -304,11 +305,11 @@ void TestRecordCommands::everyDeleteQuestionDefaultsToNo()
     QFETCH(QString, remaining);
     m_data->connection()->exec(QStringLiteral("insert into T_Daily (Subject, author) values ('日记', 'Admin')"));
     openCustomers();
-    TFrm_Data::RunQuery(m_data->Qry_Contact, QStringLiteral("select * from contact"));
-    TFrm_Data::RunQuery(m_data->Qry_Schedule, QStringLiteral("select * from T_Schedule"));
-    TFrm_Data::RunQuery(m_data->Qry_Daily, QStringLiteral("select * from T_Daily"));
-    TFrm_Data::RunQuery(m_data->Qry_Goods, QStringLiteral("select * from T_Goods"));
-    TFrm_Data::RunQuery(m_data->Qry_Bill, QStringLiteral("select * from T_Bill"));
+    runQuery(m_data->Qry_Contact, QStringLiteral("select * from contact"));
+    runQuery(m_data->Qry_Schedule, QStringLiteral("select * from T_Schedule"));
+    runQuery(m_data->Qry_Daily, QStringLiteral("select * from T_Daily"));
+    runQuery(m_data->Qry_Goods, QStringLiteral("select * from T_Goods"));
+    runQuery(m_data->Qry_Bill, QStringLiteral("select * from T_Bill"));
     const int before = count(remaining);
     QVERIFY(before > 0);
     if (command == QLatin1String("DelCust"))

@@ -12,7 +12,7 @@
 #include "report/GridPages.h"
 #include "report/PageExport.h"
 #include "report/PreparedReport.h"
-#include "report/ReportQueries.h"
+#include "store/queries/ReportRows.h"
 #include "report/ReportRenderer.h"
 #include "report/ReportValues.h"
 #include "store/Connection.h"
@@ -386,9 +386,9 @@ void TestPrinting::customerCodesOfAnyKind()
     // Codes kept as text by an import: matched as stored, never put into the statement.
     m_data->connection()->exec(QStringLiteral("insert into custom (CustCode, Company) values ('A''7', '文本编号'), ('07', '零七')")); // '07' is stored as 7
     Dataset query(m_data->connection());
-    QVERIFY(ReportQueries::openCustomers(query, codes, everyContact));
+    QVERIFY(ReportRows::openCustomers(query, codes, everyContact));
     QCOMPARE(query.recordCount(), rows);
-    QVERIFY(!ReportQueries::openCustomers(query, {}, everyContact));
+    QVERIFY(!ReportRows::openCustomers(query, {}, everyContact));
 }
 
 void TestPrinting::previewPrintsThroughSystemDialog()

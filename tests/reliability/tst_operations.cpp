@@ -1,6 +1,7 @@
 // The program's own all-or-nothing operations, run through the windows and commands that
 // users run them with, failed at each of their statements in turn: after every failure
 // nothing partial is stored and the operator was told.
+#include "TestQueries.h"
 #include "WindowFixture.h"
 #include "customers/TFrm_AddContact.h"
 #include "customers/TFrm_AddCust.h"
@@ -74,27 +75,27 @@ void TestOperations::failedAtEveryStatement_data()
     QTest::addColumn<QString>("failureMessage");
 
     QTest::newRow("customer deleted with contacts, schedules, bills and lines") << Operation([](WindowFixture &f) {
-        TFrm_Data::RunQuery(f.data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
+        runQuery(f.data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
         f.messages.answer(Msg::Answer::Yes);
         RecordCommands(f.data.get(), nullptr).DelCust({QStringLiteral("Admin"), 0}, {});
     }) << QStringLiteral("删除记录失败!");
 
     QTest::newRow("goods deleted with their bill lines") << Operation([](WindowFixture &f) {
-        TFrm_Data::RunQuery(f.data->Qry_Goods, QStringLiteral("select * from T_Goods order by GoodsCode"));
+        runQuery(f.data->Qry_Goods, QStringLiteral("select * from T_Goods order by GoodsCode"));
         f.messages.answer(Msg::Answer::Yes);
         RecordCommands(f.data.get(), nullptr).DelGoods();
     }) << QStringLiteral("删除商品记录失败!");
 
     QTest::newRow("bill deleted with its lines") << Operation([](WindowFixture &f) {
-        TFrm_Data::RunQuery(f.data->Qry_Bill, QStringLiteral("select * from T_Bill order by BillCode"));
+        runQuery(f.data->Qry_Bill, QStringLiteral("select * from T_Bill order by BillCode"));
         f.messages.answer(Msg::Answer::Yes);
         RecordCommands(f.data.get(), nullptr).DelBill();
     }) << QStringLiteral("删除记录失败!");
 
     QTest::newRow("customer code and name carried to contacts and schedules") << Operation([](WindowFixture &f) {
-        TFrm_Data::RunQuery(f.data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
+        runQuery(f.data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
         f.data->Qry_Contact->link();
-        TFrm_Data::RunQuery(f.data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+        runQuery(f.data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
         TFrm_AddCust editor(f.main.get());
         editor.setMode(EditorMode::Edit);
         editor.show();
@@ -104,9 +105,9 @@ void TestOperations::failedAtEveryStatement_data()
     }) << QStringLiteral("保存数据失败!");
 
     QTest::newRow("contact added as the customer's main contact") << Operation([](WindowFixture &f) {
-        TFrm_Data::RunQuery(f.data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
+        runQuery(f.data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
         f.data->Qry_Contact->link();
-        TFrm_Data::RunQuery(f.data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+        runQuery(f.data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
         TFrm_AddContact editor(f.main.get());
         editor.setMode(EditorMode::Add);
         editor.show();

@@ -1,3 +1,4 @@
+#include "TestQueries.h"
 #include "ModalDialogs.h"
 #include "FocusChain.h"
 #include "WindowFixture.h"
@@ -507,7 +508,7 @@ void TestTools::companySave()
 void TestTools::companyCreatesRowInEmptyTable()
 {
     m_fixture->db()->exec(QStringLiteral("delete from info"));
-    TFrm_Data::RunQuery(m_data->Qry_Custom, QStringLiteral("select * from info"));
+    runQuery(m_data->Qry_Custom, QStringLiteral("select * from info"));
     auto d = openCompany();
     QCOMPARE(child<QLineEdit>(d, "Edit_name")->text(), QString());
     child<QLineEdit>(d, "Edit_name")->setText(QStringLiteral("新公司"));

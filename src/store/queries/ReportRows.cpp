@@ -1,9 +1,9 @@
-#include "ReportQueries.h"
+#include "ReportRows.h"
 
 #include "store/Dataset.h"
-#include "store/queries/Run.h"
+#include "Run.h"
 
-namespace ReportQueries {
+namespace ReportRows {
 
 bool openCustomers(Dataset &query, const QVariantList &codes, bool everyContact)
 {
@@ -34,9 +34,9 @@ bool openCustomers(Dataset &query, const QVariantList &codes, bool everyContact)
     return true;
 }
 
-} // namespace ReportQueries
+} // namespace ReportRows
 
-namespace ReportQueries {
+namespace ReportRows {
 
 void openFirstCustomers(Dataset &query, bool everyContact, int count)
 {
@@ -57,4 +57,15 @@ void openLatestBill(Dataset &lines, Dataset &customer, Dataset &header)
     Run::open(customer, QStringLiteral("select * from Custom where CustCode=:CustCode"), {{"CustCode", buyer}});
 }
 
-} // namespace ReportQueries
+QVariantList allCustomerCodes(Connection &connection)
+{
+    Dataset list(&connection);
+    Run::open(list, QStringLiteral("select CustCode from custom order by CustID"));
+    QVariantList codes;
+    codes.reserve(list.recordCount());
+    for (int row = 0; row < list.recordCount(); ++row)
+        codes.append(list.value(row, 0));
+    return codes;
+}
+
+} // namespace ReportRows
