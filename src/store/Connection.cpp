@@ -62,19 +62,32 @@ std::unique_ptr<Connection> Connection::openWith(const QString &path, int flags,
 {
     if (!password.isEmpty())
         return openWithKey(path, flags, password, busyTimeoutMs);
-    // The key known for the file; when another one opens it, the one kept in the keyring.
+    // The key known for the file; when it does not open it, the one kept in the keyring,
+    // then the default key (a key given for the run, as KEHU_DB_KEY, may be meant for
+    // another file). The first that opens it is remembered.
     const QByteArray known = DatabaseKey::forFile(path);
     try {
         return openWithKey(path, flags, known, busyTimeoutMs);
     } catch (const DbError &error) {
         if (error.kind() != DbError::Kind::WrongKey)
             throw;
-        const std::optional<QByteArray> kept = DatabaseKey::kept(path);
-        if (!kept || kept->isEmpty() || *kept == known)
-            throw;
-        std::unique_ptr<Connection> opened = openWithKey(path, flags, *kept, busyTimeoutMs);
-        DatabaseKey::remember(path, *kept);
-        return opened;
+        QList<QByteArray> others;
+        if (const std::optional<QByteArray> kept = DatabaseKey::kept(path); kept && !kept->isEmpty())
+            others.append(*kept);
+        others.append(DatabaseKey::defaultKey());
+        for (const QByteArray &key : others) {
+            if (key == known)
+                continue;
+            try {
+                std::unique_ptr<Connection> opened = openWithKey(path, flags, key, busyTimeoutMs);
+                DatabaseKey::remember(path, key);
+                return opened;
+            } catch (const DbError &again) {
+                if (again.kind() != DbError::Kind::WrongKey)
+                    throw;
+            }
+        }
+        throw;
     }
 }
 

@@ -162,6 +162,11 @@ void TestDatabaseKey::changeKeyRoundTrip()
     QCOMPARE(customers(path, Connection::DatabasePassword), 2);
     QCOMPARE(int(refusal(path, "分公司'钥匙")), int(DbError::Kind::WrongKey));
     QVERIFY(Maintenance::checkDatabaseFile(path).isEmpty());
+
+    // A key given for the run (KEHU_DB_KEY) that is not this file's: the default still opens it.
+    DatabaseKey::remember(path, "给别的文件的钥匙");
+    QCOMPARE(customers(path, {}), 2);
+    QCOMPARE(DatabaseKey::forFile(path), DatabaseKey::defaultKey());
 }
 
 void TestDatabaseKey::changeKeyRefusedWhileInUse()
