@@ -2,7 +2,7 @@
 // same texts at the same places with QPdfWriter, and the first page of the preview against
 // the time it takes to read the rows. Prints the ratios, all measured in one run.
 #include "BenchData.h"
-#include "report/ReportQueries.h"
+#include "store/queries/ReportRows.h"
 #include "report/ReportRenderer.h"
 #include "report/ReportValues.h"
 #include "store/Connection.h"
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
         Dataset rows(connection.get());
         QElapsedTimer t;
         t.start();
-        ReportQueries::openCustomers(rows, codes, false);
+        ReportRows::openCustomers(rows, codes, false);
         readTimes.push_back(t.nsecsElapsed() / 1e6);
 
         DatasetValues values(&rows);
