@@ -71,7 +71,7 @@ void TFrm_Awoke::tickChanged(bool ticked)
 void TFrm_Awoke::loadReminders()
 {
     Schedules::openReminders(*m_reminders, m_session->operatorName(), ui->Edit_Day->text());
-    GridColumns::ApplyColumns(m_data, ui->DBGridEh1, m_reminders, QStringLiteral("Schedule"));
+    GridColumns::applyColumns(m_data, ui->DBGridEh1, m_reminders, QStringLiteral("Schedule"));
 }
 
 void TFrm_Awoke::print()

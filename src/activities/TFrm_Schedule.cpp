@@ -70,7 +70,7 @@ void TFrm_Schedule::run(const std::function<void(Dataset &)> &open)
     // The list shows its own rows, not those of the customer current in the browser.
     schedules->unlink();
     open(*schedules);
-    GridColumns::ApplyColumns(m_data, ui->DBGridEh1, schedules, Layout);
+    GridColumns::applyColumns(m_data, ui->DBGridEh1, schedules, Layout);
 }
 
 void TFrm_Schedule::openList()

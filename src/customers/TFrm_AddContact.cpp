@@ -68,9 +68,9 @@ void TFrm_AddContact::setCompany(const QString &company)
 
 void TFrm_AddContact::showSteps()
 {
-    TFrm_Data::FillComboById(m_data->Qry_zw, ui->Combo_Zw, QStringLiteral("Dict_zw"));
+    TFrm_Data::fillComboById(m_data->Qry_zw, ui->Combo_Zw, QStringLiteral("Dict_zw"));
     ui->Combo_Zw->setCurrentIndex(-1);
-    TFrm_Data::FillComboById(m_data->Qry_Depart, ui->Combo_Depart, QStringLiteral("Dict_department"));
+    TFrm_Data::fillComboById(m_data->Qry_Depart, ui->Combo_Depart, QStringLiteral("Dict_department"));
     ui->Combo_Depart->setCurrentIndex(-1);
 
     if (isAdding()) {

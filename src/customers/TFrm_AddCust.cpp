@@ -89,7 +89,7 @@ void TFrm_AddCust::fillLists()
         {ui->Combo_Country, QStringLiteral("Dict_Country")},   {ui->Combo_Province, QStringLiteral("Dict_Province")},
         {ui->Combo_CustFrom, QStringLiteral("Dict_CustFrom")}};
     for (const auto &[combo, table] : lists) {
-        TFrm_Data::FillComboById(&lookup, combo, table);
+        TFrm_Data::fillComboById(&lookup, combo, table);
         combo->setCurrentIndex(-1);
     }
     // Salesmen: the active operators, names as stored.

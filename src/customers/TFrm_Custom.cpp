@@ -205,7 +205,7 @@ void TFrm_Custom::buildMenus()
             menu->addAction(a);
     };
     auto saveColumns = [this](DataGrid *grid, const char *layout) {
-        return [this, grid, layout] { GridColumns::SaveColumns(m_data, grid, QString::fromLatin1(layout), 1); };
+        return [this, grid, layout] { GridColumns::saveColumns(m_data, grid, QString::fromLatin1(layout), 1); };
     };
 
     PopupMenu_Cust = new QMenu(this);
@@ -259,7 +259,7 @@ void TFrm_Custom::buildMenus()
     action(PopupMenu_Sch, "N_RefreshSch", QStringLiteral("刷新"), [this] {
         followCurrentCustomer();
         m_data->Qry_Schedule->refresh();
-        GridColumns::ApplyColumns(m_data, Grid_Sch, m_data->Qry_Schedule, QStringLiteral("Schedule"));
+        GridColumns::applyColumns(m_data, Grid_Sch, m_data->Qry_Schedule, QStringLiteral("Schedule"));
     });
     action(PopupMenu_Sch, "N_SaveSch", QStringLiteral("保存列属性"), saveColumns(Grid_Sch, "Schedule"));
 
@@ -343,7 +343,7 @@ void TFrm_Custom::openFirstList()
     m_scheduleSql = m_data->Qry_Schedule->sql();
     applyCustomerColumns();
     applyContactColumns();
-    GridColumns::ApplyColumns(m_data, Grid_Sch, m_data->Qry_Schedule, QStringLiteral("Schedule"));
+    GridColumns::applyColumns(m_data, Grid_Sch, m_data->Qry_Schedule, QStringLiteral("Schedule"));
     refreshTree();
     m_target = Target::Custom;
     Combo_Type->setCurrentIndex(2);
@@ -360,7 +360,7 @@ void TFrm_Custom::followCurrentCustomer()
     schedules->link();
     Customers::openSchedules(*schedules, m_session->scope());
     m_scheduleSql = schedules->sql();
-    GridColumns::ApplyColumns(m_data, Grid_Sch, schedules, QStringLiteral("Schedule"));
+    GridColumns::applyColumns(m_data, Grid_Sch, schedules, QStringLiteral("Schedule"));
 }
 
 void TFrm_Custom::frameActivated()
@@ -410,12 +410,12 @@ void TFrm_Custom::loadCustomers(const std::function<void(Dataset &)> &load)
 
 void TFrm_Custom::applyCustomerColumns()
 {
-    GridColumns::ApplyColumns(m_data, Grid_Cust, m_data->Qry_Cust, CustomLayout);
+    GridColumns::applyColumns(m_data, Grid_Cust, m_data->Qry_Cust, CustomLayout);
 }
 
 void TFrm_Custom::applyContactColumns()
 {
-    GridColumns::ApplyColumns(m_data, Grid_Contact, m_data->Qry_Contact, ContactLayout);
+    GridColumns::applyColumns(m_data, Grid_Contact, m_data->Qry_Contact, ContactLayout);
 }
 
 void TFrm_Custom::refreshTree()
@@ -510,10 +510,10 @@ void TFrm_Custom::pageTurned(int index)
     guarded(this, [this, index] {
         if (index == 2) {
             Customers::openBills(*m_data->Qry_Bill);
-            GridColumns::ApplyColumns(m_data, Grid_Sale, m_data->Qry_Bill, QStringLiteral("Bill"));
+            GridColumns::applyColumns(m_data, Grid_Sale, m_data->Qry_Bill, QStringLiteral("Bill"));
         } else if (index == 3) {
             Customers::openBillLines(*m_data->Qry_Detail);
-            GridColumns::ApplyColumns(m_data, Grid_Detail, m_data->Qry_Detail, QStringLiteral("S_SaleDetail"));
+            GridColumns::applyColumns(m_data, Grid_Detail, m_data->Qry_Detail, QStringLiteral("S_SaleDetail"));
         }
     });
 }

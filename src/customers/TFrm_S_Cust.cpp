@@ -47,10 +47,10 @@ TFrm_S_Cust::~TFrm_S_Cust() = default;
 void TFrm_S_Cust::fillLists()
 {
     Dataset lookup(m_data->connection());
-    TFrm_Data::FillComboByName(&lookup, ui->Combo_CustType, QStringLiteral("Dict_CustType"));
-    TFrm_Data::FillComboByName(&lookup, ui->Combo_CustFrom, QStringLiteral("Dict_Custfrom"));
-    TFrm_Data::FillComboByName(&lookup, ui->Combo_country, QStringLiteral("Dict_Country"));
-    TFrm_Data::FillComboByName(&lookup, ui->Combo_province, QStringLiteral("Dict_Province"));
+    TFrm_Data::fillComboByName(&lookup, ui->Combo_CustType, QStringLiteral("Dict_CustType"));
+    TFrm_Data::fillComboByName(&lookup, ui->Combo_CustFrom, QStringLiteral("Dict_Custfrom"));
+    TFrm_Data::fillComboByName(&lookup, ui->Combo_country, QStringLiteral("Dict_Country"));
+    TFrm_Data::fillComboByName(&lookup, ui->Combo_province, QStringLiteral("Dict_Province"));
 }
 
 void TFrm_S_Cust::fillSalesmen()

@@ -226,13 +226,13 @@ static void fillCombo(Dataset *query, QComboBox *combo)
     combo->addItems(items);
 }
 
-void TFrm_Data::FillComboByName(Dataset *query, QComboBox *combo, const QString &table)
+void TFrm_Data::fillComboByName(Dataset *query, QComboBox *combo, const QString &table)
 {
     Shared::openLookupByName(*query, table);
     fillCombo(query, combo);
 }
 
-void TFrm_Data::FillComboById(Dataset *query, QComboBox *combo, const QString &table)
+void TFrm_Data::fillComboById(Dataset *query, QComboBox *combo, const QString &table)
 {
     Shared::openLookupById(*query, table);
     fillCombo(query, combo);

@@ -79,8 +79,8 @@ public:
     // one operator's scope is left for the next operator (relogin).
     void closeCustomerQueries();
 
-    static void FillComboByName(Dataset *query, QComboBox *combo, const QString &table);
-    static void FillComboById(Dataset *query, QComboBox *combo, const QString &table);
+    static void fillComboByName(Dataset *query, QComboBox *combo, const QString &table);
+    static void fillComboById(Dataset *query, QComboBox *combo, const QString &table);
 
     // The bill editor registers itself here; bill-line amounts are calculated only while it exists.
     void setBillEditor(QObject *editor) { m_billEditor = editor; }

@@ -21,7 +21,7 @@ void FillCategoryTree(QTreeWidget *tree, Dataset *query, const QString &table, c
     const int name = query->checkedFieldIndex(QStringLiteral("name"));
     for (int row = 0; row < query->recordCount(); ++row) {
         const QString c = Dataset::displayText(query->value(row, code)).trimmed();
-        const int level = CategoryCode::CodeLevel(CategoryCode::Pattern, c);
+        const int level = CategoryCode::codeLevel(CategoryCode::Pattern, c);
         if (level <= 0 || !lastAtLevel[size_t(level - 1)])
             continue; // no level, or a row whose parent level has no node yet
         auto *item = new QTreeWidgetItem(lastAtLevel[size_t(level - 1)],

@@ -6,7 +6,7 @@
 
 namespace GridColumns {
 
-void ApplyColumns(TFrm_Data *data, DataGrid *grid, Dataset *query, const QString &layout)
+void applyColumns(TFrm_Data *data, DataGrid *grid, Dataset *query, const QString &layout)
 {
     if (grid->dataset() != query)
         grid->setDataset(query);
@@ -67,7 +67,7 @@ void ApplySort(DataGrid *grid, Dataset *query)
         query->setSort(text);
 }
 
-void SaveColumns(TFrm_Data *data, DataGrid *grid, const QString &layout, int notify)
+void saveColumns(TFrm_Data *data, DataGrid *grid, const QString &layout, int notify)
 {
     const QList<DataGrid::ColumnState> columns = grid->columnOrder();
     for (int i = 0; i < columns.size(); ++i) {

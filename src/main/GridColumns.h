@@ -20,7 +20,7 @@ inline constexpr int MaxColumns = DataGrid::MaxColumns;
 // layout without shown rows leaves the grid's default, one column per query field.
 // A row naming a field the query lacks throws the field-not-found DbError; the rows
 // after it are not applied.
-void ApplyColumns(TFrm_Data *data, DataGrid *grid, Dataset *query, const QString &layout);
+void applyColumns(TFrm_Data *data, DataGrid *grid, Dataset *query, const QString &layout);
 
 // The sort text for a list of marks: "  Company DESC , City" for Company descending
 // then City ascending; empty without marks.
@@ -32,6 +32,6 @@ void ApplySort(DataGrid *grid, Dataset *query);
 
 // Writes each column's position (from 0, in the grid's current order) and width into
 // the layout's rows; with notify 1 it then confirms with a message.
-void SaveColumns(TFrm_Data *data, DataGrid *grid, const QString &layout, int notify);
+void saveColumns(TFrm_Data *data, DataGrid *grid, const QString &layout, int notify);
 
 } // namespace GridColumns

@@ -543,7 +543,7 @@ void TFrm_Main::createToolBar()
 
 void TFrm_Main::createBuiltinHandlers()
 {
-    setHandler(QStringLiteral("Sys_Relogin"), [this] { Relogin(); });
+    setHandler(QStringLiteral("Sys_Relogin"), [this] { relogin(); });
     setHandler(QStringLiteral("N2"), [this] { close(); });
     setHandler(QStringLiteral("Sys_Company"), [this] { runHandler(QStringLiteral("M_Company")); });
     setHandler(QStringLiteral("N42"), [this] { runHandler(QStringLiteral("P_Label")); });
@@ -583,7 +583,7 @@ TFrm_Main::Rights_t TFrm_Main::readRights(const QString &operatorName) const
     return rights;
 }
 
-void TFrm_Main::LoadRights()
+void TFrm_Main::loadRights()
 {
     Rights = readRights(OperatorName);
     applyRights();
@@ -766,7 +766,7 @@ void TFrm_Main::addChildWindow(QWidget *window)
 
 // ---------------------------------------------------------------- system menu
 
-void TFrm_Main::Relogin()
+void TFrm_Main::relogin()
 {
     const QList<QMdiSubWindow *> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
     for (auto it = children.crbegin(); it != children.crend(); ++it)

@@ -102,7 +102,7 @@ public:
 
     // --- operator context and rights
     // Reads the operator's rights rows in key order into the slots, then gates the commands.
-    void LoadRights();
+    void loadRights();
     // The slots after reading the rights rows of an operator; slots after the operator's
     // last row keep the value they have now. Throws DbError; changes nothing.
     Rights_t readRights(const QString &operatorName) const;
@@ -186,7 +186,7 @@ public:
     // --- system menu work
     // Closes every child window and the customer queries, then asks for a login
     // (loginDialog, which the start-up provides).
-    void Relogin();
+    void relogin();
     Handler loginDialog;
     void showAbout();
     // Starts the desktop's calculator or text editor; a message tells when none is installed.

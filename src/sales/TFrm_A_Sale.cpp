@@ -104,7 +104,7 @@ void TFrm_A_Sale::showSales()
         filter.goodsCode = ui->Edit_GoodsCode->text();
         Sales::openAnalysis(*m_data->Qry_Count, filter);
         ui->DBGridEh1->clearSortMarks();
-        GridColumns::ApplyColumns(m_data, ui->DBGridEh1, m_data->Qry_Count, Layout);
+        GridColumns::applyColumns(m_data, ui->DBGridEh1, m_data->Qry_Count, Layout);
         const SalesSummary summary = SalesSummary::of(*m_data->Qry_Count);
         m_chart->setSummary(summary);
         ui->Label_Total->setText(QStringLiteral("共 %1 条销售明细，销售金额合计 %2")

@@ -76,7 +76,7 @@ void TFrm_AddBill::showSteps()
         ui->Memo1->setText(bills->text(QStringLiteral("memo")));
         Bills::openLines(*lines, billNumber());
     }
-    GridColumns::ApplyColumns(m_data, ui->DBGridEh1, lines, Layout);
+    GridColumns::applyColumns(m_data, ui->DBGridEh1, lines, Layout);
     ui->DBGridEh1->setFocus();
 }
 
@@ -232,7 +232,7 @@ void TFrm_AddBill::done(int result)
     if (!m_closed) {
         m_closed = true;
         guarded(this, [this] {
-            GridColumns::SaveColumns(m_data, ui->DBGridEh1, Layout, 0);
+            GridColumns::saveColumns(m_data, ui->DBGridEh1, Layout, 0);
             // Lines not saved are dropped with the cache.
             m_data->Qry_BillDetail->close();
         });

@@ -112,7 +112,7 @@ QString TFrm_Goods::rememberedCategory()
 void TFrm_Goods::listReloaded()
 {
     ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_data->Qry_Goods->recordCount()));
-    GridColumns::ApplyColumns(m_data, ui->DBGridEh1, m_data->Qry_Goods, Layout);
+    GridColumns::applyColumns(m_data, ui->DBGridEh1, m_data->Qry_Goods, Layout);
 }
 
 void TFrm_Goods::refreshTree()
@@ -161,7 +161,7 @@ void TFrm_Goods::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        guarded(this, [this] { GridColumns::SaveColumns(m_data, ui->DBGridEh1, Layout, 0); });
+        guarded(this, [this] { GridColumns::saveColumns(m_data, ui->DBGridEh1, Layout, 0); });
     }
     QDialog::done(result);
 }

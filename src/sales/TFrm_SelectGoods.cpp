@@ -71,7 +71,7 @@ void TFrm_SelectGoods::setBill(Dataset *lines, std::function<QString()> billNumb
 void TFrm_SelectGoods::reloaded(const QString &layout)
 {
     ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_goods->recordCount()));
-    GridColumns::ApplyColumns(m_data, ui->DBGridEh1, m_goods.get(), layout);
+    GridColumns::applyColumns(m_data, ui->DBGridEh1, m_goods.get(), layout);
 }
 
 void TFrm_SelectGoods::search()
@@ -149,7 +149,7 @@ void TFrm_SelectGoods::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        guarded(this, [this] { GridColumns::SaveColumns(m_data, ui->DBGridEh1, OwnLayout, 0); });
+        guarded(this, [this] { GridColumns::saveColumns(m_data, ui->DBGridEh1, OwnLayout, 0); });
     }
     QDialog::done(result);
 }

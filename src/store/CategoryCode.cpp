@@ -4,7 +4,7 @@
 
 namespace CategoryCode {
 
-int CodeLevel(const QString &pattern, const QString &code)
+int codeLevel(const QString &pattern, const QString &code)
 {
     if (pattern.isEmpty() || code.isEmpty())
         return -1;
@@ -17,7 +17,7 @@ int CodeLevel(const QString &pattern, const QString &code)
     return -1;
 }
 
-QString PadCode(qint64 v)
+QString padCode(qint64 v)
 {
     QString text = QString::number(v);
     if (text.size() % 2 != 0)
@@ -45,7 +45,7 @@ static void run(Dataset &query, const QString &sql, const QString &prefix = QStr
 static QString nextAfterLast(Dataset &query)
 {
     const QString last = query.value(query.recordCount() - 1, query.checkedFieldIndex(QStringLiteral("code"))).toString();
-    return PadCode(last.trimmed().toLongLong() + 1);
+    return padCode(last.trimmed().toLongLong() + 1);
 }
 
 Proposal propose(Dataset &query, const QString &table, const QString &current, bool addChild)
@@ -60,7 +60,7 @@ Proposal propose(Dataset &query, const QString &table, const QString &current, b
 
     if (n == 1) {
         run(query, from + QStringLiteral(" where len(code)=2 order by code"));
-        return {query.isEmpty() ? PadCode(1) : nextAfterLast(query)};
+        return {query.isEmpty() ? padCode(1) : nextAfterLast(query)};
     }
     if (addChild) {
         run(query, from + QStringLiteral(" where code like :Prefix order by code"), c);

@@ -13,10 +13,10 @@ inline const QString Pattern = QStringLiteral("222222222"); // nine levels of wi
 
 // The 1-based level at which the running sum of the pattern's widths equals the
 // code's length; -1 when no level fits (odd, empty or too long codes).
-int CodeLevel(const QString &pattern, const QString &code);
+int codeLevel(const QString &pattern, const QString &code);
 
 // v in plain digits, with one leading "0" when that makes the length even.
-QString PadCode(qint64 v);
+QString padCode(qint64 v);
 
 // The code of a tree node "code-name": the text before the first "-".
 QString nodeCode(const QString &nodeText);

@@ -98,7 +98,7 @@ TFrm_Import::TFrm_Import(Session *session, SheetData sheet, QWidget *parent)
     grid->setReadOnly(false);
     grid->setDataset(m_mapping.get());
     Import::openMapping(*m_mapping);
-    GridColumns::ApplyColumns(module, grid, m_mapping.get(), Layout);
+    GridColumns::applyColumns(module, grid, m_mapping.get(), Layout);
     const int captionColumn = grid->columnOfField(QStringLiteral("FieldName"));
     const int titleColumn = grid->columnOfField(QStringLiteral("F_Field"));
     for (int column = 0; column < grid->gridColumnCount(); ++column)

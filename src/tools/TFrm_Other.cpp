@@ -61,7 +61,7 @@ void TFrm_Other::showPage(int page)
     if (page < 0 || page >= PageCount)
         return;
     Lookups::openList(*m_values, listOf(page));
-    GridColumns::ApplyColumns(m_data, m_grids[size_t(page)], m_values, OtherLayout);
+    GridColumns::applyColumns(m_data, m_grids[size_t(page)], m_values, OtherLayout);
 }
 
 bool TFrm_Other::commitPending()

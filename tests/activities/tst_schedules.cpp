@@ -324,7 +324,7 @@ void TestSchedules::closingGivesListBackToBrowser()
     QCOMPARE(listedIds(), (QList<int>{1, 2}));
 }
 
-// Relogin closes the list with every other window; nothing of the previous operator's
+// A relogin closes the list with every other window; nothing of the previous operator's
 // schedules stays loaded for the next one.
 void TestSchedules::reloginLeavesNoListBehind()
 {
@@ -334,7 +334,7 @@ void TestSchedules::reloginLeavesNoListBehind()
         if (auto *login = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             login->reject();
     });
-    m_main->Relogin();
+    m_main->relogin();
     QVERIFY(m_main->findChildren<TFrm_Schedule *>().isEmpty());
     QVERIFY(!m_data->Qry_Schedule->isOpen());
     QVERIFY(m_messages->shown.isEmpty());

@@ -339,11 +339,11 @@ void TestDataModule::fillCombos()
     QComboBox combo;
     combo.addItem(QStringLiteral("old"));
     Dataset lookup(data.connection());
-    TFrm_Data::FillComboById(&lookup, &combo, QStringLiteral("Dict_CustType"));
+    TFrm_Data::fillComboById(&lookup, &combo, QStringLiteral("Dict_CustType"));
     QCOMPARE(combo.count(), 3);
     QCOMPARE(combo.itemText(0), QStringLiteral("乙"));
     QCOMPARE(combo.itemText(1), QStringLiteral("甲"));
-    TFrm_Data::FillComboByName(&lookup, &combo, QStringLiteral("Dict_CustType"));
+    TFrm_Data::fillComboByName(&lookup, &combo, QStringLiteral("Dict_CustType"));
     QCOMPARE(combo.count(), 3);
     QCOMPARE(combo.itemText(0), QStringLiteral("甲")); // ' 甲' sorts first by its stored text
 }

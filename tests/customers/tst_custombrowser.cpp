@@ -493,7 +493,7 @@ void TestCustomBrowser::reloginLeavesNoListBehind()
                 qobject_cast<QDialog *>(w)->reject();
             }
     });
-    m_main->Relogin();
+    m_main->relogin();
     QVERIFY(m_main->findChildren<TFrm_Custom *>().isEmpty());
     for (Dataset *q : {m_data->Qry_Cust, m_data->Qry_Contact, m_data->Qry_Schedule})
         QVERIFY(!q->isOpen());

@@ -19,10 +19,10 @@ class TestCategoryTree : public QObject
 private slots:
     void init();
     void cleanup();
-    void codeLevel_data();
-    void codeLevel();
-    void padCode_data();
-    void padCode();
+    void levelOfCodes_data();
+    void levelOfCodes();
+    void paddedCodes_data();
+    void paddedCodes();
     void proposal_data();
     void proposal();
     void treeLeavesOutCodesWithoutLevel();
@@ -84,7 +84,7 @@ QTreeWidgetItem *TestCategoryTree::node(TFrm_Tree &w, const QString &code)
     return nullptr;
 }
 
-void TestCategoryTree::codeLevel_data()
+void TestCategoryTree::levelOfCodes_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("code");
@@ -98,15 +98,15 @@ void TestCategoryTree::codeLevel_data()
     QTest::newRow("empty pattern") << "" << "01" << -1;
 }
 
-void TestCategoryTree::codeLevel()
+void TestCategoryTree::levelOfCodes()
 {
     QFETCH(QString, pattern);
     QFETCH(QString, code);
     QFETCH(int, level);
-    QCOMPARE(CodeLevel(pattern, code), level);
+    QCOMPARE(CategoryCode::codeLevel(pattern, code), level);
 }
 
-void TestCategoryTree::padCode_data()
+void TestCategoryTree::paddedCodes_data()
 {
     QTest::addColumn<qint64>("value");
     QTest::addColumn<QString>("code");
@@ -116,11 +116,11 @@ void TestCategoryTree::padCode_data()
     QTest::newRow("1002") << qint64(1002) << "1002";
 }
 
-void TestCategoryTree::padCode()
+void TestCategoryTree::paddedCodes()
 {
     QFETCH(qint64, value);
     QFETCH(QString, code);
-    QCOMPARE(PadCode(value), code);
+    QCOMPARE(CategoryCode::padCode(value), code);
 }
 
 void TestCategoryTree::proposal_data()

@@ -148,11 +148,11 @@ QStringList TestGridColumns::companiesAndCities() const
     return rows;
 }
 
-// --- ApplyColumns
+// --- applyColumns
 
 void TestGridColumns::applyColumnsShowsTheCustomLayout()
 {
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
 
     QCOMPARE(m_grid->dataset(), m_data->Qry_Cust);
     QVERIFY(m_grid->hasConfiguredColumns());
@@ -183,11 +183,11 @@ void TestGridColumns::applyColumnsShowsTheCustomLayout()
 
 void TestGridColumns::layoutWithoutShownRowsKeepsDefaultColumns()
 {
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
     addLayoutRow(QStringLiteral("Hidden"), QStringLiteral("Company"), QStringLiteral("公司"), 99, 0, 0);
 
     for (const QString &layout : {QStringLiteral("NoSuchLayout"), QStringLiteral("Hidden")}) {
-        GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, layout);
+        GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, layout);
         QVERIFY2(!m_grid->hasConfiguredColumns(), qPrintable(layout));
         QCOMPARE(m_grid->columnFields(), m_data->Qry_Cust->fieldNames());
         QCOMPARE(m_grid->gridColumnCount(), m_data->Qry_Cust->fieldCount());
@@ -201,7 +201,7 @@ void TestGridColumns::columnsFollowShowIdOrder()
     addLayoutRow(QStringLiteral("Order3"), QStringLiteral("fax"), QStringLiteral("传真"), 64, 3, 0); // not shown
     addLayoutRow(QStringLiteral("Order3"), QStringLiteral("tel"), QStringLiteral("电话"), 63, 1);
 
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("order3"));
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("order3"));
     using CS = DataGrid::ColumnState;
     QCOMPARE(m_grid->columnOrder(), QList<CS>({{"Company", 62}, {"tel", 63}, {"city", 61}}));
     QCOMPARE(m_grid->datasetModel()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("城市"));
@@ -216,7 +216,7 @@ void TestGridColumns::missingFieldStopsAtThatRow()
     Dataset *cust = m_data->Qry_Cust;
     QString error;
     try {
-        GridColumns::ApplyColumns(m_data.get(), m_grid.get(), cust, QStringLiteral("Bad"));
+        GridColumns::applyColumns(m_data.get(), m_grid.get(), cust, QStringLiteral("Bad"));
     } catch (const DbError &e) {
         error = e.text();
     }
@@ -230,7 +230,7 @@ void TestGridColumns::missingFieldStopsAtThatRow()
 
     // Run as a command handler, the error reaches the default error report.
     QVERIFY(!guarded(m_grid.get(), [&] {
-        GridColumns::ApplyColumns(m_data.get(), m_grid.get(), cust, QStringLiteral("Bad"));
+        GridColumns::applyColumns(m_data.get(), m_grid.get(), cust, QStringLiteral("Bad"));
     }));
     QCOMPARE(m_messages.shown.size(), 1);
     QCOMPARE(m_messages.last().kind, Msg::Kind::ErrorReport);
@@ -243,7 +243,7 @@ void TestGridColumns::sumsAndButtonsFromTheLayout()
     m_data->setBillEditor(&billEditor);
     Dataset *lines = m_data->Qry_BillDetail;
     lines->open();
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), lines, QStringLiteral("BillDetail"));
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), lines, QStringLiteral("BillDetail"));
     QCOMPARE(m_grid->columnFields(), QStringList({"GoodsCode", "GoodsName", "GoodsUnit", "Units", "Number",
                                                   "SalePrice", "Discount", "money"}));
 
@@ -278,12 +278,12 @@ void TestGridColumns::quotesInNamesAreDoubled()
     const QString layout = QStringLiteral("O'Neil");
     addLayoutRow(layout, QStringLiteral("Company"), QStringLiteral("公司"), 111, 0);
     addLayoutRow(layout, QStringLiteral("city"), QStringLiteral("城市"), 77, 1);
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, layout);
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, layout);
     QCOMPARE(m_grid->columnFields(), QStringList({"Company", "city"}));
     QCOMPARE(m_data->Qry_FieldShow->parameter(QStringLiteral("Layout")).toString(), layout);
 
     m_grid->horizontalHeader()->moveSection(1, 0);
-    GridColumns::SaveColumns(m_data.get(), m_grid.get(), layout, 0);
+    GridColumns::saveColumns(m_data.get(), m_grid.get(), layout, 0);
     QCOMPARE(savedRows(layout).value(QStringLiteral("city")), qMakePair(0, 77));
     QCOMPARE(savedRows(layout).value(QStringLiteral("Company")), qMakePair(1, 111));
 }
@@ -293,7 +293,7 @@ void TestGridColumns::atMost51Columns()
     const QStringList fields = m_data->Qry_Cust->fieldNames();
     for (int i = 0; i < 60; ++i)
         addLayoutRow(QStringLiteral("Wide"), fields.at(i % fields.size()), QStringLiteral("第%1列").arg(i), 30, i);
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Wide"));
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Wide"));
     QCOMPARE(m_grid->gridColumnCount(), GridColumns::MaxColumns);
 }
 
@@ -347,7 +347,7 @@ void TestGridColumns::applySortOrdersLoadedRows()
 void TestGridColumns::titleClicksThenApplySort()
 {
     Dataset *cust = m_data->Qry_Cust;
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), cust, QStringLiteral("Custom"));
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), cust, QStringLiteral("Custom"));
     // The window re-sorts on every title click.
     connect(m_grid.get(), &DataGrid::titleClicked, this, [&] { GridColumns::ApplySort(m_grid.get(), cust); });
     QHeaderView *titles = m_grid->horizontalHeader();
@@ -381,16 +381,16 @@ void TestGridColumns::applySortLeavesClosedQueryAlone()
     QCOMPARE(companiesAndCities().first(), QStringLiteral("Zhongxing/Beijing"));
 }
 
-// --- SaveColumns
+// --- saveColumns
 
 void TestGridColumns::saveColumnsWritesOrderAndWidths()
 {
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
     QHeaderView *titles = m_grid->horizontalHeader();
     titles->moveSection(2, 0); // the third column (Category) to the front
     titles->resizeSection(m_grid->columnOfField(QStringLiteral("Company")), 222);
 
-    GridColumns::SaveColumns(m_data.get(), m_grid.get(), QStringLiteral("Custom"), 0);
+    GridColumns::saveColumns(m_data.get(), m_grid.get(), QStringLiteral("Custom"), 0);
     const auto saved = savedRows(QStringLiteral("Custom"));
     QCOMPARE(saved.value(QStringLiteral("Category")), qMakePair(0, 70));
     QCOMPARE(saved.value(QStringLiteral("CustCode")), qMakePair(1, 70));
@@ -400,16 +400,16 @@ void TestGridColumns::saveColumnsWritesOrderAndWidths()
     QCOMPARE(saved.value(QStringLiteral("income")), qMakePair(19, 80)); // shown 0: untouched
     QCOMPARE(saved.value(QStringLiteral("CustID")), qMakePair(24, 60));
 
-    // The next ApplyColumns shows the saved order and widths.
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
+    // The next applyColumns shows the saved order and widths.
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
     const QList<DataGrid::ColumnState> order = m_grid->columnOrder();
     QCOMPARE(order.at(0), (DataGrid::ColumnState{"Category", 70}));
     QCOMPARE(order.at(1), (DataGrid::ColumnState{"CustCode", 70}));
     QCOMPARE(order.at(2), (DataGrid::ColumnState{"Company", 222}));
 
     // Columns without a row in the layout update nothing.
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Empty"));
-    GridColumns::SaveColumns(m_data.get(), m_grid.get(), QStringLiteral("Empty"), 0);
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Empty"));
+    GridColumns::saveColumns(m_data.get(), m_grid.get(), QStringLiteral("Empty"), 0);
     QVERIFY(savedRows(QStringLiteral("Empty")).isEmpty());
 }
 
@@ -425,8 +425,8 @@ void TestGridColumns::saveColumnsNotify()
 {
     QFETCH(int, notify);
     QFETCH(bool, confirmed);
-    GridColumns::ApplyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
-    GridColumns::SaveColumns(m_data.get(), m_grid.get(), QStringLiteral("Custom"), notify);
+    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
+    GridColumns::saveColumns(m_data.get(), m_grid.get(), QStringLiteral("Custom"), notify);
     QCOMPARE(m_messages.shown.size(), confirmed ? 1 : 0);
     if (confirmed) {
         const Msg::Record &shown = m_messages.last();

@@ -69,7 +69,7 @@ struct Fixture
     {
         main->OperatorName = name;
         main->Permit = permit;
-        main->LoadRights();
+        main->loadRights();
     }
     QWidget *widget(const QString &name) const { return main->findChild<QWidget *>(name); }
     QToolButton *button(const QString &name) const { return main->findChild<QToolButton *>(name); }
@@ -778,7 +778,7 @@ void tst_MainWindow::reloginReplacesOperator()
         QTest::keyClicks(child<QLineEdit>(login, "Edit_Pass"), QStringLiteral("123"));
         QTest::mouseClick(child<QPushButton>(login, "Btn_ok"), Qt::LeftButton);
     });
-    f.main->Relogin();
+    f.main->relogin();
 
     QCOMPARE(f.messages.shown.size(), 0);
     QCOMPARE(f.main->OperatorName, QStringLiteral("张三"));
