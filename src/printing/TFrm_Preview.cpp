@@ -434,6 +434,11 @@ void TFrm_Preview::exportPdf()
         return !progress.wasCanceled();
     }) && target.commit(&error);
     progress.setValue(m_source->pageCount());
+    reportExport(done, path, error);
+}
+
+void TFrm_Preview::reportExport(bool done, const QString &path, const QString &error)
+{
     if (done)
         Messages::box(this, QStringLiteral("已导出到“%1”。").arg(QDir::toNativeSeparators(path)), QStringLiteral("成功"),
                       Msg::Icon::Information);
@@ -526,11 +531,7 @@ void TFrm_Preview::exportTexts(Report::TextFormat format)
         WaitCursor wait;
         done = Report::exportTexts(*m_source, format, path, &error);
     }
-    if (done)
-        Messages::box(this, QStringLiteral("已导出到“%1”。").arg(QDir::toNativeSeparators(path)), QStringLiteral("成功"),
-                      Msg::Icon::Information);
-    else
-        Messages::box(this, error, QStringLiteral("警告"), Msg::Icon::Information);
+    reportExport(done, path, error);
 }
 
 void TFrm_Preview::savePrepared()

@@ -73,6 +73,8 @@ protected:
 private:
     class PageView;
     void zoomChosen(int index);
+    // Says where an export went, or why it failed.
+    void reportExport(bool done, const QString &path, const QString &error);
     // The zoom last chosen in a preview of this run (the list's text), kept for the next.
     static QString &rememberedZoom();
     void refresh();

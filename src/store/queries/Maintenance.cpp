@@ -73,101 +73,6 @@ int programTableCount()
 }
 } // namespace
 
-QString backupName(const QDate &day)
-{
-    return QStringLiteral("Custom_bak") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
-}
-
-QString backupInto(const QString &database, const QString &folder, const std::function<bool(int, int)> &progress)
-{
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        throw DbError(QStringLiteral("无法使用文件夹 \"%1\"。").arg(QDir::toNativeSeparators(folder)),
-                      DbError::Kind::CannotOpen);
-    const QString target = QDir(folder).filePath(backupName(QDate::currentDate()));
-    const QString temporary = QDir(folder).filePath(QStringLiteral(".~backup-%1.tmp").arg(QDateTime::currentMSecsSinceEpoch()));
-    try {
-        bool finished = true;
-        if (Connection::isServerLocation(database)) {
-            // A server's data goes into a new file of the program, table by table.
-            int tables = 0;
-            QString lastTable;
-            try {
-                ServerDatabase::copy(database, temporary, false, [&](const QString &table, qint64) {
-                    if (table != lastTable) {
-                        lastTable = table;
-                        ++tables;
-                    }
-                    return !progress || progress(tables - 1, programTableCount());
-                });
-            } catch (const DbError &error) {
-                if (error.text() != QLatin1String("已取消"))
-                    throw;
-                finished = false;
-            }
-            if (finished && progress)
-                progress(programTableCount(), programTableCount());
-        } else {
-            auto source = Connection::open(database);
-            finished = source->backupTo(temporary, progress);
-        }
-        if (!finished) {
-            QFile::remove(temporary);
-            return {};
-        }
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(target).toStdString(), error);
-        if (error)
-            throw DbError(QStringLiteral("无法写入文件 \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(error.message())),
-                          DbError::Kind::CannotOpen);
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    return target;
-}
-
-QString safetyCopyPath(const QString &database)
-{
-    // A server's data is kept in the program's database folder.
-    const QString folder = Connection::isServerLocation(database) ? ProgramDir::file(QStringLiteral("DataBase"))
-                                                                   : QFileInfo(database).absolutePath();
-    return folder + QStringLiteral("/Custom_恢复前")
-           + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")) + QStringLiteral(".mdb");
-}
-
-QByteArray knownKeyOf(const QString &backup, const QString &database)
-{
-    QList<QByteArray> candidates;
-    if (!Connection::isServerLocation(database))
-        candidates.append(DatabaseKey::forFile(database));
-    if (!candidates.contains(DatabaseKey::defaultKey()))
-        candidates.append(DatabaseKey::defaultKey());
-    for (const QByteArray &key : candidates)
-        if (opensWith(backup, key))
-            return key;
-    return {};
-}
-
-bool opensWith(const QString &path, const QByteArray &key)
-{
-    try {
-        Connection::openReadOnly(path, key);
-        return true;
-    } catch (const DbError &error) {
-        return error.kind() != DbError::Kind::WrongKey;
-    }
-}
-
-QString restoreRefusal(const QString &selected, const QString &database, const QByteArray &key)
-{
-    if (!Connection::isServerLocation(database)
-        && QFileInfo(selected).canonicalFilePath() == QFileInfo(database).canonicalFilePath())
-        return QStringLiteral("所选文件就是当前的数据库文件。");
-    const QString problem = checkDatabaseFile(selected, key);
-    return problem.isEmpty() ? problem : QStringLiteral("所选文件不是本系统可用的数据库: ") + problem;
-}
-
 namespace {
 
 // A temporary file beside the target, so that renaming it into place stays on one disk;
@@ -234,6 +139,97 @@ void renameIntoPlace(const QString &temporary, const QString &target)
 }
 
 } // namespace
+
+QString backupName(const QDate &day)
+{
+    return QStringLiteral("Custom_bak") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
+}
+
+QString backupInto(const QString &database, const QString &folder, const std::function<bool(int, int)> &progress)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw DbError(QStringLiteral("无法使用文件夹 \"%1\"。").arg(QDir::toNativeSeparators(folder)),
+                      DbError::Kind::CannotOpen);
+    const QString target = QDir(folder).filePath(backupName(QDate::currentDate()));
+    const QString temporary = QDir(folder).filePath(QStringLiteral(".~backup-%1.tmp").arg(QDateTime::currentMSecsSinceEpoch()));
+    try {
+        bool finished = true;
+        if (Connection::isServerLocation(database)) {
+            // A server's data goes into a new file of the program, table by table.
+            int tables = 0;
+            QString lastTable;
+            try {
+                ServerDatabase::copy(database, temporary, false, [&](const QString &table, qint64) {
+                    if (table != lastTable) {
+                        lastTable = table;
+                        ++tables;
+                    }
+                    return !progress || progress(tables - 1, programTableCount());
+                });
+            } catch (const DbError &error) {
+                if (error.text() != QLatin1String("已取消"))
+                    throw;
+                finished = false;
+            }
+            if (finished && progress)
+                progress(programTableCount(), programTableCount());
+        } else {
+            auto source = Connection::open(database);
+            finished = source->backupTo(temporary, progress);
+        }
+        if (!finished) {
+            QFile::remove(temporary);
+            return {};
+        }
+        renameIntoPlace(temporary, target);
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    return target;
+}
+
+QString safetyCopyPath(const QString &database)
+{
+    // A server's data is kept in the program's database folder.
+    const QString folder = Connection::isServerLocation(database) ? ProgramDir::file(QStringLiteral("DataBase"))
+                                                                   : QFileInfo(database).absolutePath();
+    return folder + QStringLiteral("/Custom_恢复前")
+           + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")) + QStringLiteral(".mdb");
+}
+
+QByteArray knownKeyOf(const QString &backup, const QString &database)
+{
+    QList<QByteArray> candidates;
+    if (!Connection::isServerLocation(database))
+        candidates.append(DatabaseKey::forFile(database));
+    if (!candidates.contains(DatabaseKey::defaultKey()))
+        candidates.append(DatabaseKey::defaultKey());
+    for (const QByteArray &key : candidates)
+        if (opensWith(backup, key))
+            return key;
+    return {};
+}
+
+bool opensWith(const QString &path, const QByteArray &key)
+{
+    try {
+        Connection::openReadOnly(path, key);
+        return true;
+    } catch (const DbError &error) {
+        return error.kind() != DbError::Kind::WrongKey;
+    }
+}
+
+QString restoreRefusal(const QString &selected, const QString &database, const QByteArray &key)
+{
+    if (!Connection::isServerLocation(database)
+        && QFileInfo(selected).canonicalFilePath() == QFileInfo(database).canonicalFilePath())
+        return QStringLiteral("所选文件就是当前的数据库文件。");
+    const QString problem = checkDatabaseFile(selected, key);
+    return problem.isEmpty() ? problem : QStringLiteral("所选文件不是本系统可用的数据库: ") + problem;
+}
+
 
 void changeKey(const QString &database, const QByteArray &newKey)
 {
