@@ -1,7 +1,8 @@
 #include "ScheduleCommands.h"
 #include "TFrm_AddSchedule.h"
 #include "TFrm_Schedule.h"
-#include "data/TFrm_Data.h"
+#include "areas/ActivityArea.h"
+#include "ui/Session.h"
 #include "main/GridExport.h"
 #include "ui/DataGrid.h"
 #include "ui/Commands.h"
@@ -10,11 +11,10 @@
 
 void installScheduleCommands(Session *session)
 {
-    TFrm_Data *data = session->data();
     session->setHandler(QString::fromLatin1(Cmd::AddSchedule), [session] { execEditor<TFrm_AddSchedule>(session, EditorMode::Add); });
     // Editing needs a schedule to edit: with an empty list the command does nothing.
-    session->setHandler(QString::fromLatin1(Cmd::EditSchedule), [session, data] {
-        if (data->Qry_Schedule->currentRow() >= 0)
+    session->setHandler(QString::fromLatin1(Cmd::EditSchedule), [session] {
+        if (session->activities().schedules()->currentRow() >= 0)
             execEditor<TFrm_AddSchedule>(session, EditorMode::Edit);
     });
     session->setHandler(QString::fromLatin1(Cmd::Main_Schedule), [session] {

@@ -1,6 +1,8 @@
 #include "TFrm_AddDaily.h"
 #include "ui_TFrm_AddDaily.h"
-#include "data/TFrm_Data.h"
+#include "areas/ActivityArea.h"
+#include "store/Dataset.h"
+#include "ui/Session.h"
 #include "store/queries/Diary.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
@@ -9,7 +11,7 @@
 #include <QStyle>
 
 TFrm_AddDaily::TFrm_AddDaily(Session *session, QWidget *parent)
-    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddDaily>()), m_session(session), m_data(session->data())
+    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddDaily>()), m_session(session)
 {
     ui->setupUi(this);
     // The content label sits level with the first line of text, not the frame's edge.
@@ -38,7 +40,7 @@ void TFrm_AddDaily::showSteps()
     } else {
         setWindowTitle(QStringLiteral("编辑日记"));
         ui->Btn_OK->setText(QStringLiteral("保存(&A)"));
-        ui->DBNavigator1->setDataset(m_data->Qry_Daily);
+        ui->DBNavigator1->setDataset(m_session->activities().diary());
         loadRecord();
     }
     ui->Edit_Subject->setFocus();
@@ -55,7 +57,7 @@ void TFrm_AddDaily::clearInputs()
 // without a date shows today's date rather than an invalid one.
 void TFrm_AddDaily::loadRecord()
 {
-    Dataset *daily = m_data->Qry_Daily;
+    Dataset *daily = m_session->activities().diary();
     ui->Edit_Subject->setText(daily->text(QStringLiteral("Subject")));
     ui->Memo1->setPlainText(daily->text(QStringLiteral("Content")));
     const QDate date = daily->date(QStringLiteral("AddDate"));
@@ -87,7 +89,7 @@ void TFrm_AddDaily::save()
 // it was and false returned.
 bool TFrm_AddDaily::writeEntry()
 {
-    Dataset *daily = m_data->Qry_Daily;
+    Dataset *daily = m_session->activities().diary();
     return guarded(this, [&] {
         // The diary belongs to no customer: a new entry takes nothing from the customer
         // list (whose current row has no author to give).

@@ -5,7 +5,6 @@
 #include <memory>
 
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_AddDaily; }
 
 // The diary editor: one entry of the work diary, added to or changed in the shared
@@ -33,5 +32,4 @@ private:
 
     std::unique_ptr<Ui::TFrm_AddDaily> ui;
     Session *m_session;
-    TFrm_Data *m_data;
 };

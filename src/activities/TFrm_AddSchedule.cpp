@@ -1,6 +1,10 @@
 #include "TFrm_AddSchedule.h"
 #include "ui_TFrm_AddSchedule.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "areas/ActivityArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "store/queries/Customers.h"
 #include "store/queries/Lookups.h"
 #include "store/queries/Schedules.h"
@@ -27,7 +31,7 @@ void clearText(QComboBox *combo)
 } // namespace
 
 TFrm_AddSchedule::TFrm_AddSchedule(Session *session, QWidget *parent)
-    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddSchedule>()), m_session(session), m_data(session->data())
+    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddSchedule>()), m_session(session)
 {
     ui->setupUi(this);
     ui->DateTimePicker1->setDate(QDate::currentDate());
@@ -68,7 +72,7 @@ void TFrm_AddSchedule::showSteps()
     } else {
         setWindowTitle(QStringLiteral("编辑联系活动"));
         ui->Btn_OK->setText(QStringLiteral("保存(&S)"));
-        ui->DBNavigator1->setDataset(m_data->Qry_Schedule);
+        ui->DBNavigator1->setDataset(m_session->activities().schedules());
         loadRecord();
     }
 }
@@ -79,9 +83,9 @@ void TFrm_AddSchedule::showSteps()
 // operator chooses the customer in the company box.
 void TFrm_AddSchedule::takeCustomer()
 {
-    Dataset *schedules = m_data->Qry_Schedule;
+    Dataset *schedules = m_session->activities().schedules();
     if (schedules->isLinked() || schedules->sql().isEmpty()) {
-        Dataset *customers = m_data->Qry_Cust;
+        Dataset *customers = m_session->customers().list();
         setCompany(customers->text(QStringLiteral("Company")));
         m_custCode = customers->value(QStringLiteral("CustCode"));
         return;
@@ -96,7 +100,7 @@ void TFrm_AddSchedule::takeCustomer()
 
 void TFrm_AddSchedule::offerCustomers()
 {
-    Dataset customers(m_data->connection());
+    Dataset customers(m_session->connection());
     Customers::openList(customers, m_session->scope());
     const int company = customers.checkedFieldIndex(QStringLiteral("Company"));
     const int code = customers.checkedFieldIndex(QStringLiteral("CustCode"));
@@ -117,7 +121,7 @@ void TFrm_AddSchedule::offerCustomers()
 void TFrm_AddSchedule::fillSubjects()
 {
     ui->Combo_Subject->clear();
-    ui->Combo_Subject->addItems(Lookups::scheduleSubjects(m_data->connection()));
+    ui->Combo_Subject->addItems(Lookups::scheduleSubjects(m_session->connection()));
     clearText(ui->Combo_Subject);
 }
 
@@ -126,7 +130,7 @@ void TFrm_AddSchedule::fillSubjects()
 void TFrm_AddSchedule::fillContacts()
 {
     const QString text = ui->Combo_Contact->currentText();
-    const QStringList names = Schedules::contactNames(m_data->connection(), ui->Combo_Company->currentText());
+    const QStringList names = Schedules::contactNames(m_session->connection(), ui->Combo_Company->currentText());
     ui->Combo_Contact->clear();
     ui->Combo_Contact->addItems(names);
     EditorForm::setComboText(ui->Combo_Contact, text);
@@ -134,7 +138,7 @@ void TFrm_AddSchedule::fillContacts()
 
 void TFrm_AddSchedule::loadRecord()
 {
-    Dataset *s = m_data->Qry_Schedule;
+    Dataset *s = m_session->activities().schedules();
     // An ordinary operator may read a colleague's schedule but not save it, for as long
     // as the editor is open.
     if (m_session->permit() != 0 && s->text(QStringLiteral("F_User")) != m_session->operatorName())
@@ -200,7 +204,7 @@ bool TFrm_AddSchedule::checkInputs()
 
 void TFrm_AddSchedule::writeRow()
 {
-    Dataset *s = m_data->Qry_Schedule;
+    Dataset *s = m_session->activities().schedules();
     const int previousRow = s->currentRow();
     if (isAdding()) {
         if (!s->isOpen() && !s->sql().isEmpty())

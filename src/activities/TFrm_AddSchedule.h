@@ -6,7 +6,6 @@
 #include <memory>
 
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_AddSchedule; }
 
 // The schedule editor: one contact activity with a customer, added to or changed in
@@ -45,7 +44,6 @@ private:
 
     std::unique_ptr<Ui::TFrm_AddSchedule> ui;
     Session *m_session;
-    TFrm_Data *m_data;
     QVariant m_custCode;
     bool m_locked = false; // an ordinary operator met a colleague's schedule
 };

@@ -1,6 +1,9 @@
 #include "TFrm_Awoke.h"
 #include "ui_TFrm_Awoke.h"
-#include "data/TFrm_Data.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "store/IniSettings.h"
+#include "ui/Session.h"
 #include "main/GridColumns.h"
 #include "store/Dataset.h"
 #include "store/SettingKeys.h"
@@ -22,10 +25,10 @@ namespace {
 } // namespace
 
 TFrm_Awoke::TFrm_Awoke(Session *session, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Awoke>()), m_session(session), m_data(session->data())
+    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Awoke>()), m_session(session)
 {
     ui->setupUi(this);
-    m_reminders = new Dataset(m_data->connection(), this);
+    m_reminders = new Dataset(m_session->connection(), this);
     m_reminders->setObjectName(QStringLiteral("Qry_Awoke"));
     ui->DBGridEh1->setReadOnly(true);
     ui->DBGridEh1->setDataset(m_reminders);
@@ -56,7 +59,7 @@ void TFrm_Awoke::showSteps()
 {
     // Shown once per start of the frame's timer: the timer opened it, or would open it again.
     m_session->stopReminderTimer();
-    IniSettings &settings = m_data->settings();
+    IniSettings &settings = m_session->settings();
     if (Setting::ShowReminders.read(settings) != 0)
         ui->CheckBox1->setChecked(false); // a change like the operator's: writes awoke = 1
     ui->Edit_Day->setText(Setting::ReminderDays.read(settings));
@@ -65,13 +68,13 @@ void TFrm_Awoke::showSteps()
 
 void TFrm_Awoke::tickChanged(bool ticked)
 {
-    guarded(this, [this, ticked] { Setting::ShowReminders.write(m_data->settings(), ticked ? 0 : 1); });
+    guarded(this, [this, ticked] { Setting::ShowReminders.write(m_session->settings(), ticked ? 0 : 1); });
 }
 
 void TFrm_Awoke::loadReminders()
 {
     Schedules::openReminders(*m_reminders, m_session->operatorName(), ui->Edit_Day->text());
-    GridColumns::applyColumns(m_data, ui->DBGridEh1, m_reminders, QStringLiteral("Schedule"));
+    GridColumns::applyColumns(m_session, ui->DBGridEh1, m_reminders, QStringLiteral("Schedule"));
 }
 
 void TFrm_Awoke::print()
@@ -90,14 +93,14 @@ void TFrm_Awoke::reject()
     bool ok = false;
     int day = text.trimmed().toInt(&ok);
     if (!ok) {
-        const int stored = Setting::ReminderDays.read(m_data->settings()).trimmed().toInt(&ok);
+        const int stored = Setting::ReminderDays.read(m_session->settings()).trimmed().toInt(&ok);
         day = ok ? stored : 1;
         Messages::box(this, keptDayNote(text, day), QStringLiteral("提醒"), Msg::Icon::Information);
         ui->Edit_Day->setText(QString::number(day));
     }
     // A settings file that cannot be written is reported; the window still closes, or
     // the operator could never leave it.
-    guarded(this, [this, day] { Setting::ReminderDays.write(m_data->settings(), QString::number(day)); });
+    guarded(this, [this, day] { Setting::ReminderDays.write(m_session->settings(), QString::number(day)); });
     QDialog::reject();
 }
 

@@ -7,7 +7,6 @@
 class DataGrid;
 class Dataset;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_Awoke; }
 
 // The contact activity reminders ("联系活动提醒"): the operator's own schedules that
@@ -50,6 +49,5 @@ private:
     std::unique_ptr<Ui::TFrm_Awoke> ui;
     Dataset *m_reminders; // Qry_Awoke: the window's own query, not the shared schedule list
     Session *m_session;
-    TFrm_Data *m_data;
     bool m_shown = false;
 };

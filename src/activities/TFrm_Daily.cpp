@@ -1,6 +1,8 @@
 #include "TFrm_Daily.h"
 #include "ui_TFrm_Daily.h"
-#include "data/TFrm_Data.h"
+#include "areas/ActivityArea.h"
+#include "store/Dataset.h"
+#include "ui/Session.h"
 #include "store/queries/Diary.h"
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
@@ -13,11 +15,11 @@
 #include <QScopeGuard>
 
 TFrm_Daily::TFrm_Daily(Session *session)
-    : QWidget(nullptr), ui(std::make_unique<Ui::TFrm_Daily>()), m_session(session), m_data(session->data())
+    : QWidget(nullptr), ui(std::make_unique<Ui::TFrm_Daily>()), m_session(session)
 {
     ui->setupUi(this);
     ui->DBGrid1->setReadOnly(true);
-    ui->DBGrid1->setDataset(m_data->Qry_Daily);
+    ui->DBGrid1->setDataset(m_session->activities().diary());
 
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -45,8 +47,8 @@ TFrm_Daily::~TFrm_Daily() = default;
 void TFrm_Daily::loadOwnEntries()
 {
     // The diary follows no customer: moving in the customer list leaves it as it is.
-    m_data->Qry_Daily->unlink();
-    Diary::openOwn(*m_data->Qry_Daily, m_session->operatorName());
+    m_session->activities().diary()->unlink();
+    Diary::openOwn(*m_session->activities().diary(), m_session->operatorName());
     applyLayout();
 }
 
@@ -62,7 +64,7 @@ void TFrm_Daily::applyLayout()
     };
     static const Column columns[] = {
         {"AddDate", "日期", 90}, {"Subject", "主题", 200}, {"Content", "内容", 360}, {"author", "作者", 80}};
-    Dataset *daily = m_data->Qry_Daily;
+    Dataset *daily = m_session->activities().diary();
     DataGrid *grid = ui->DBGrid1;
     grid->clearColumns();
     for (const Column &column : columns) {
@@ -84,8 +86,8 @@ void TFrm_Daily::search()
         ui->Btn_Search->setEnabled(false);
         const auto enableAgain = qScopeGuard([this] { ui->Btn_Search->setEnabled(true); });
         WaitCursor wait;
-        m_data->Qry_Daily->unlink();
-        Diary::openSearch(*m_data->Qry_Daily, ui->Edit_Key->text());
+        m_session->activities().diary()->unlink();
+        Diary::openSearch(*m_session->activities().diary(), ui->Edit_Key->text());
         applyLayout();
     });
 }

@@ -5,7 +5,6 @@
 
 class QMenu;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_Daily; }
 
 // The work diary list ("历史记录"): a child window over the shared diary query
@@ -32,5 +31,4 @@ private:
     std::unique_ptr<Ui::TFrm_Daily> ui;
     QMenu *m_contextMenu; // PopupMenu1
     Session *m_session;
-    TFrm_Data *m_data;
 };

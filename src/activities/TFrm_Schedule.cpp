@@ -1,6 +1,9 @@
 #include "TFrm_Schedule.h"
 #include "ui_TFrm_Schedule.h"
-#include "data/TFrm_Data.h"
+#include "areas/ActivityArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/GridColumns.h"
 #include "store/queries/Schedules.h"
 #include "ui/Commands.h"
@@ -21,14 +24,14 @@ const QString Layout = QStringLiteral("Schedule");
 } // namespace
 
 TFrm_Schedule::TFrm_Schedule(Session *session)
-    : QWidget(nullptr), ui(std::make_unique<Ui::TFrm_Schedule>()), m_session(session), m_data(session->data())
+    : QWidget(nullptr), ui(std::make_unique<Ui::TFrm_Schedule>()), m_session(session)
 {
     ui->setupUi(this);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     ui->DateTimePicker1->setDate(QDate::currentDate());
     ui->Btn_S_Cust->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ui->DBGridEh1->setReadOnly(true);
-    ui->DBGridEh1->setDataset(m_data->Qry_Schedule);
+    ui->DBGridEh1->setDataset(m_session->activities().schedules());
 
     // The record commands of the session, enabled by the operator's rights.
     m_contextMenu = new QMenu(this);
@@ -52,7 +55,7 @@ TFrm_Schedule::TFrm_Schedule(Session *session)
             ui->DBGridEh1->clearSortMarks();
     });
 
-    Dataset *schedules = m_data->Qry_Schedule;
+    Dataset *schedules = m_session->activities().schedules();
     m_previousSql = schedules->sql();
     m_previousLinked = schedules->isLinked();
     m_previousOpen = schedules->isOpen();
@@ -63,14 +66,14 @@ TFrm_Schedule::~TFrm_Schedule() = default;
 
 void TFrm_Schedule::run(const std::function<void(Dataset &)> &open)
 {
-    Dataset *schedules = m_data->Qry_Schedule;
+    Dataset *schedules = m_session->activities().schedules();
     // The statement is this window's from now on, also when it fails to open.
     const auto remember = qScopeGuard([this, schedules] { m_ownSql = schedules->sql(); });
     m_lastOpen = open;
     // The list shows its own rows, not those of the customer current in the browser.
     schedules->unlink();
     open(*schedules);
-    GridColumns::applyColumns(m_data, ui->DBGridEh1, schedules, Layout);
+    GridColumns::applyColumns(m_session, ui->DBGridEh1, schedules, Layout);
 }
 
 void TFrm_Schedule::openList()
@@ -98,7 +101,7 @@ void TFrm_Schedule::giveBack()
     if (m_givenBack || m_previousSql.isEmpty())
         return;
     m_givenBack = true;
-    Dataset *schedules = m_data->Qry_Schedule;
+    Dataset *schedules = m_session->activities().schedules();
     if (schedules->sql() != m_ownSql)
         return;
     schedules->close();
@@ -112,7 +115,7 @@ void TFrm_Schedule::giveBack()
 void TFrm_Schedule::frameActivated()
 {
     guarded(this, [this] {
-        Dataset *schedules = m_data->Qry_Schedule;
+        Dataset *schedules = m_session->activities().schedules();
         if (m_givenBack || !m_lastOpen || (schedules->sql() == m_ownSql && !schedules->isLinked()))
             return;
         WaitCursor wait;

@@ -8,7 +8,6 @@
 class Dataset;
 class QMenu;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_Schedule; }
 
 // The schedule list: every schedule in the operator's scope, or those whose reminder
@@ -43,7 +42,6 @@ private:
     std::unique_ptr<Ui::TFrm_Schedule> ui;
     QMenu *m_contextMenu; // PopupMenu1
     Session *m_session;
-    TFrm_Data *m_data;
     // The shared list as it was before this window took it over.
     QString m_previousSql;
     bool m_previousLinked = true;

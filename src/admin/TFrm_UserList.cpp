@@ -2,7 +2,9 @@
 #include "ui_TFrm_UserList.h"
 #include "SessionOperator.h"
 #include "TFrm_UserRight.h"
-#include "data/TFrm_Data.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
 #include "store/DbError.h"
@@ -25,7 +27,7 @@ const QString Warning = QStringLiteral("警告");
 
 TFrm_UserList::TFrm_UserList(Session *session, QWidget *parent)
     : QDialog(parent ? parent : session->dialogParent()), ui(std::make_unique<Ui::TFrm_UserList>()),
-      m_session(session), m_data(session->data())
+      m_session(session)
 {
     ui->setupUi(this);
     for (QTreeWidget *list : {ui->ListView1, ui->ListView2}) {
@@ -34,7 +36,7 @@ TFrm_UserList::TFrm_UserList(Session *session, QWidget *parent)
     }
 
     // The lists are read over a connection of the window's own on the same file.
-    m_connection = Connection::open(m_data->databasePath());
+    m_connection = Connection::open(m_session->database().databasePath());
     Qry_User = new Dataset(m_connection.get(), this);
     Qry_User->setObjectName(QStringLiteral("Qry_User"));
     Qry_Part = new Dataset(m_connection.get(), this);
@@ -165,7 +167,7 @@ void TFrm_UserList::deleteSelected()
     delete item;
 
     try {
-        Operators::remove(*m_data->connection(), id);
+        Operators::remove(*m_session->connection(), id);
     } catch (const DbError &) {
         Messages::plain(this, QStringLiteral("删除用户失败!"));
         ReloadUsers();

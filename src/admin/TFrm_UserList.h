@@ -7,7 +7,6 @@ class Connection;
 class Dataset;
 class QMenu;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_UserList; }
 
 // The operator and role list: operators on one page, roles on the other, with the
@@ -42,7 +41,6 @@ private:
     std::unique_ptr<Ui::TFrm_UserList> ui;
     QMenu *PopupMenu1; // the operator list's context menu
     Session *m_session;
-    TFrm_Data *m_data;
     std::unique_ptr<Connection> m_connection;
     Dataset *Qry_User, *Qry_Part; // on the window's own connection
     bool m_shown = false;

@@ -1,7 +1,9 @@
 #include "TFrm_UserRight.h"
 #include "ui_TFrm_UserRight.h"
 #include "SessionOperator.h"
-#include "data/TFrm_Data.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "store/Dataset.h"
 #include "store/PasswordHash.h"
 #include "store/queries/Operators.h"
@@ -21,7 +23,7 @@ void setPageShown(QTabWidget *pages, QWidget *page, bool shown)
 
 TFrm_UserRight::TFrm_UserRight(Session *session, QWidget *parent)
     : RecordEditor(parent ? parent : session->dialogParent()), ui(std::make_unique<Ui::TFrm_UserRight>()),
-      m_session(session), m_data(session->data())
+      m_session(session)
 {
     ui->setupUi(this);
     // The memo captions sit level with the first line of text, not the frame's edge.
@@ -29,7 +31,7 @@ TFrm_UserRight::TFrm_UserRight(Session *session, QWidget *parent)
     ui->Label_MemoPart->setContentsMargins(0, 5, 0, 0);
 
     auto query = [this](const char *name) {
-        auto *q = new Dataset(m_data->connection(), this);
+        auto *q = new Dataset(m_session->connection(), this);
         q->setObjectName(QString::fromLatin1(name));
         return q;
     };
@@ -70,7 +72,7 @@ void TFrm_UserRight::showSteps()
     }
 
     ui->Combo_User->clear();
-    Dataset roles(m_data->connection());
+    Dataset roles(m_session->connection());
     Operators::openRoles(roles);
     const int partName = roles.checkedFieldIndex(QStringLiteral("PartName"));
     for (int row = 0; row < roles.recordCount(); ++row)
@@ -134,7 +136,7 @@ bool TFrm_UserRight::roleRefused(const QString &role)
     }
     // The operator's rights are copied from the role: a name that is no role would leave
     // him without any.
-    if (!Operators::roleExists(m_data->connection(), role)) {
+    if (!Operators::roleExists(m_session->connection(), role)) {
         refuse(QStringLiteral("角色「%1」不存在，请从列表中选择角色!").arg(role), ui->Combo_User);
         return true;
     }
@@ -153,7 +155,7 @@ void TFrm_UserRight::saveNewOperator()
     const QString role = ui->Combo_User->currentText();
     if (roleRefused(role))
         return;
-    if (Operators::nameTaken(m_data->connection(), name)) {
+    if (Operators::nameTaken(m_session->connection(), name)) {
         refuse(QStringLiteral("用户名重复,请换一个用户名!"), ui->Edit_Name);
         return;
     }
@@ -167,7 +169,7 @@ void TFrm_UserRight::saveNewOperator()
     newOperator.isUser = !ui->CB_User->isChecked();
     newOperator.permit = permitFor(role);
     // Nothing is stored when any row fails; the error is reported and the editor stays.
-    if (!guarded(this, [&] { Operators::create(*m_data->connection(), newOperator); }))
+    if (!guarded(this, [&] { Operators::create(*m_session->connection(), newOperator); }))
         return;
     Messages::plain(this, QStringLiteral("添加操作员成功"));
     emit operatorsChanged();

@@ -7,7 +7,6 @@
 class Dataset;
 class QWidget;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_UserRight; }
 
 // The operator and role editor. The list window sets its state before showing it:
@@ -58,7 +57,6 @@ private:
 
     std::unique_ptr<Ui::TFrm_UserRight> ui;
     Session *m_session;
-    TFrm_Data *m_data;
     // The editor's own queries on the shared connection.
     Dataset *Qry_User, *Qry_UserAuth, *Qry_Part, *Qry_PartAuth;
 };

@@ -28,7 +28,7 @@ void TFrm_ChangePass::startAtNewPassword()
 
 void TFrm_ChangePass::changePassword()
 {
-    Connection *connection = m_session->data()->connection();
+    Connection *connection = m_session->connection();
     Dataset user(connection);
     Operators::openByName(user, m_session->operatorName());
     // Without a row of the operator (a name cut to 20 bytes) no old password can match.

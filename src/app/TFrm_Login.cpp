@@ -44,16 +44,16 @@ TFrm_Login::~TFrm_Login() = default;
 
 void TFrm_Login::fillUsers()
 {
-    Dataset users(m_session->data()->connection());
+    Dataset users(m_session->connection());
     Operators::openActive(users);
     const int name = users.checkedFieldIndex(QStringLiteral("UserName"));
     for (int row = 0; row < users.recordCount(); ++row)
         ui->Combo_User->addItem(Dataset::displayText(users.value(row, name)));
     // The hint names the initial operator and its empty password only while that is true.
-    Dataset admin(m_session->data()->connection());
+    Dataset admin(m_session->connection());
     Operators::openByName(admin, QStringLiteral("Admin"));
     ui->Label4->setVisible(!admin.isEmpty() && PasswordHash::matches(QString(), admin.text(QStringLiteral("Password"))));
-    const int position = Setting::LoginUser.read(m_session->data()->settings());
+    const int position = Setting::LoginUser.read(m_session->settings());
     ui->Combo_User->setCurrentIndex(position >= 0 && position < ui->Combo_User->count() ? position : -1);
 }
 
@@ -62,7 +62,7 @@ void TFrm_Login::pressOK()
     guarded(this, [this] { tryLogin(); });
     // Remembered after every press, also when the login failed.
     guarded(this, [this] {
-        Setting::LoginUser.write(m_session->data()->settings(), ui->Combo_User->currentIndex());
+        Setting::LoginUser.write(m_session->settings(), ui->Combo_User->currentIndex());
     });
     if (LoginOK)
         accept();
@@ -71,7 +71,7 @@ void TFrm_Login::pressOK()
 void TFrm_Login::tryLogin()
 {
     const QString chosen = ui->Combo_User->currentIndex() >= 0 ? ui->Combo_User->currentText() : QString();
-    Dataset user(m_session->data()->connection());
+    Dataset user(m_session->connection());
     Operators::openByName(user, chosen);
     const QString stored = user.isEmpty() ? QString() : user.text(QStringLiteral("Password"));
     const int permit = user.isEmpty() ? 0 : int(user.integer(QStringLiteral("Permit")));
@@ -125,7 +125,7 @@ void TFrm_Login::askForPassword(const QString &name)
 void TFrm_Login::storeHash(qint64 userId, const QString &password)
 {
     try {
-        Operators::setPassword(m_session->data()->connection(), userId, PasswordHash::make(password));
+        Operators::setPassword(m_session->connection(), userId, PasswordHash::make(password));
     } catch (const DbError &) {
     }
 }

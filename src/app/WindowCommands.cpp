@@ -36,7 +36,7 @@ TFrm_Custom *showBrowser(TFrm_Main *main, Windows &windows)
 
 void openCategoryWindow(TFrm_Main *main, const QString &table, const QString &caption)
 {
-    TFrm_Tree window(main->data(), main);
+    TFrm_Tree window(main, main);
     window.CategoryTable = table;
     window.RootCaption = caption;
     window.SelectMode = TFrm_Tree::ManageOnly;
@@ -61,14 +61,13 @@ void installWindowCommands(TFrm_Main *main)
 {
     installSessionDialogs(main);
     auto windows = std::make_shared<Windows>();
-    TFrm_Data *data = main->data();
     auto op = [main] { return OperatorContext{main->OperatorName, main->Permit}; };
-    auto records = std::make_shared<RecordCommands>(data, main);
+    auto records = std::make_shared<RecordCommands>(main, main);
 
     main->showCustomerBrowser = [main, windows] { showBrowser(main, *windows); };
-    main->setHandler(Cmd::Cust_CustContact, [main, data, windows] {
+    main->setHandler(Cmd::Cust_CustContact, [main, windows] {
         TFrm_Custom *browser = showBrowser(main, *windows);
-        data->Qry_Contact->link();
+        main->customers().contacts()->link();
         // The status line counts the list now shown, not the first hundred.
         browser->loadCustomers([main](Dataset &customers) { Customers::openList(customers, main->scope()); });
         // The schedule page follows the current customer again, whatever the schedule
@@ -110,9 +109,9 @@ void installWindowCommands(TFrm_Main *main)
     installSalesCommands(main);
     // The customers the print dialog prints: those selected in the customer list, or all
     // it lists; none without an open list.
-    installPrintCommands(main, [windows, data](bool all) {
+    installPrintCommands(main, [main, windows](bool all) {
         QVariantList codes;
-        Dataset *customers = data->Qry_Cust;
+        Dataset *customers = main->customers().list();
         if (!windows->Frm_Custom || !customers->isOpen() || customers->isEmpty())
             return codes;
         customers->waitForLoaded(); // a long list may still be arriving

@@ -24,12 +24,12 @@ void installCustomerToolCommands(Session *session)
     session->setHandler(QString::fromLatin1(Cmd::ShowField_Cust), [session, chooser] {
         if (!chooser->isNull())
             return;
-        TFrm_Field dialog(session->data(), QStringLiteral("Custom"), session->dialogParent());
+        TFrm_Field dialog(session, QStringLiteral("Custom"), session->dialogParent());
         *chooser = &dialog;
         dialog.exec();
     });
     session->setHandler(QString::fromLatin1(Cmd::ExportEmail), [session] {
-        TFrm_Email dialog(session->data(), session->dialogParent());
+        TFrm_Email dialog(session, session->dialogParent());
         dialog.exec();
     });
     // The grid exports work on the browser's grids; the browser opens first when it is closed.
@@ -49,7 +49,7 @@ void installCustomerToolCommands(Session *session)
         auto *browser = session->dialogParent()->findChild<TFrm_Custom *>();
         if (!browser)
             return;
-        TFrm_BatchEdit dialog(session->data(), browser, session->dialogParent());
+        TFrm_BatchEdit dialog(session, browser, session->dialogParent());
         dialog.exec();
     });
 }

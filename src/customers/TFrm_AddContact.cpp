@@ -1,6 +1,11 @@
 #include "TFrm_AddContact.h"
 #include "ui_TFrm_AddContact.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "areas/CompanyArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/LookupCombo.h"
+#include "ui/Session.h"
 #include "store/DbError.h"
 #include "store/Transaction.h"
 #include "store/queries/Contacts.h"
@@ -35,7 +40,7 @@ void undoContactChange(Dataset *contacts, bool posted, int previousRow)
 } // namespace
 
 TFrm_AddContact::TFrm_AddContact(Session *session, QWidget *parent)
-    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddContact>()), m_session(session), m_data(session->data())
+    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddContact>()), m_session(session)
 {
     ui->setupUi(this);
     ui->DateTimePicker1->setDate(QDate::currentDate());
@@ -68,15 +73,15 @@ void TFrm_AddContact::setCompany(const QString &company)
 
 void TFrm_AddContact::showSteps()
 {
-    TFrm_Data::fillComboById(m_data->Qry_zw, ui->Combo_Zw, QStringLiteral("Dict_zw"));
+    LookupCombo::fillById(m_session->company().positions(), ui->Combo_Zw, QStringLiteral("Dict_zw"));
     ui->Combo_Zw->setCurrentIndex(-1);
-    TFrm_Data::fillComboById(m_data->Qry_Depart, ui->Combo_Depart, QStringLiteral("Dict_department"));
+    LookupCombo::fillById(m_session->company().departments(), ui->Combo_Depart, QStringLiteral("Dict_department"));
     ui->Combo_Depart->setCurrentIndex(-1);
 
     if (isAdding()) {
         setWindowTitle(QStringLiteral("添加联系人"));
         ui->Btn_OK->setText(QStringLiteral("新增(&A)"));
-        Dataset *customers = m_data->Qry_Cust;
+        Dataset *customers = m_session->customers().list();
         if (!m_customerGiven) {
             // A new contact starts with the company and the address of the current customer.
             m_custCode = customers->value(QStringLiteral("CustCode"));
@@ -90,12 +95,12 @@ void TFrm_AddContact::showSteps()
         ui->Btn_OK->setText(QStringLiteral("保存(&S)"));
         loadRecord();
     }
-    ui->DBNavigator1->setDataset(m_data->Qry_Contact);
+    ui->DBNavigator1->setDataset(m_session->customers().contacts());
 }
 
 void TFrm_AddContact::loadRecord()
 {
-    Dataset *c = m_data->Qry_Contact;
+    Dataset *c = m_session->customers().contacts();
     ui->Edit_Name->setText(c->text(QStringLiteral("ContactName")));
     EditorForm::setComboText(ui->Combo_Zw, c->text(QStringLiteral("position")));
     setCompany(c->text(QStringLiteral("company")));
@@ -161,7 +166,7 @@ bool TFrm_AddContact::checkInputs(bool blankNameIsEmpty)
 // customer: no code, and the save fails.
 QVariant TFrm_AddContact::resolveCustomerCode(const QString &company)
 {
-    const QVariantList codes = Customers::codesOfCompany(m_data->connection(), company);
+    const QVariantList codes = Customers::codesOfCompany(m_session->connection(), company);
     for (const QVariant &code : codes)
         if (Customers::sameCode(code, m_custCode))
             return code;
@@ -204,10 +209,10 @@ void TFrm_AddContact::save()
 // both back, puts the list right and returns false.
 bool TFrm_AddContact::writeContact(const QString &company, const QVariant &code)
 {
-    Dataset *contacts = m_data->Qry_Contact;
+    Dataset *contacts = m_session->customers().contacts();
     if (isAdding() && !contacts->isOpen())
         contacts->open();
-    Connection *connection = m_data->connection();
+    Connection *connection = m_session->connection();
     // The list writes a whole-number code itself; any other stored code (empty text, 4.6,
     // a text) is written as it is by its own statement, never converted to a number.
     const bool wholeCode = Customers::isWholeCode(code);

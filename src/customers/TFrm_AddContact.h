@@ -6,7 +6,6 @@
 #include <memory>
 
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_AddContact; }
 
 // The contact editor: one contact person of a customer, added to or changed in the
@@ -46,7 +45,6 @@ private:
 
     std::unique_ptr<Ui::TFrm_AddContact> ui;
     Session *m_session;
-    TFrm_Data *m_data;
     QVariant m_custCode;
     bool m_customerGiven = false;
     bool m_locked = false; // an ordinary operator met a colleague's contact

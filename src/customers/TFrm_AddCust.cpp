@@ -2,7 +2,12 @@
 #include "ui_TFrm_AddCust.h"
 #include "TFrm_AddContact.h"
 #include "TFrm_Custom.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "store/IniSettings.h"
+#include "ui/LookupCombo.h"
+#include "ui/Session.h"
 #include "store/SettingKeys.h"
 #include "main/TFrm_Tree.h"
 #include "store/Transaction.h"
@@ -41,7 +46,7 @@ bool wholeNumber(const QString &text, qint64 *value)
 } // namespace
 
 TFrm_AddCust::TFrm_AddCust(Session *session, QWidget *parent)
-    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddCust>()), m_session(session), m_data(session->data())
+    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddCust>()), m_session(session)
 {
     ui->setupUi(this);
     ui->DateEdit1->setDate(QDate::currentDate());
@@ -71,30 +76,30 @@ TFrm_AddCust::~TFrm_AddCust() = default;
 
 void TFrm_AddCust::proposeCode()
 {
-    ui->Edit_Code->setText(QString::number(Customers::nextCode(m_data->connection())));
+    ui->Edit_Code->setText(QString::number(Customers::nextCode(m_session->connection())));
 }
 
 void TFrm_AddCust::autoClicked(bool checked)
 {
-    guarded(this, [this, checked] { Setting::AutoCode.write(m_data->settings(), checked ? 1 : 0); });
+    guarded(this, [this, checked] { Setting::AutoCode.write(m_session->settings(), checked ? 1 : 0); });
 }
 
 // ------------------------------------------------------------------ showing
 
 void TFrm_AddCust::fillLists()
 {
-    Dataset lookup(m_data->connection());
+    Dataset lookup(m_session->connection());
     const QList<QPair<QComboBox *, QString>> lists = {
         {ui->Combo_CustType, QStringLiteral("Dict_CustType")}, {ui->Combo_CustLevel, QStringLiteral("Dict_CustLevel")},
         {ui->Combo_Country, QStringLiteral("Dict_Country")},   {ui->Combo_Province, QStringLiteral("Dict_Province")},
         {ui->Combo_CustFrom, QStringLiteral("Dict_CustFrom")}};
     for (const auto &[combo, table] : lists) {
-        TFrm_Data::fillComboById(&lookup, combo, table);
+        LookupCombo::fillById(&lookup, combo, table);
         combo->setCurrentIndex(-1);
     }
     // Salesmen: the active operators, names as stored.
     ui->Combo_User->clear();
-    ui->Combo_User->addItems(Customers::salesmen(m_data->connection()));
+    ui->Combo_User->addItems(Customers::salesmen(m_session->connection()));
     ui->Combo_User->setCurrentIndex(-1);
 }
 
@@ -102,7 +107,7 @@ void TFrm_AddCust::showSteps()
 {
     m_shown = true;
     fillLists();
-    IniSettings &ini = m_data->settings();
+    IniSettings &ini = m_session->settings();
     if (isAdding()) {
         setWindowTitle(QStringLiteral("添加客户信息"));
         resetForNext();
@@ -124,7 +129,7 @@ void TFrm_AddCust::showSteps()
         setWindowTitle(QStringLiteral("编辑客户信息"));
         ui->DateEdit1->setReadOnly(true); // the date added is never changed by an edit
         loadRecord();
-        ui->DBNavigator1->setDataset(m_data->Qry_Cust);
+        ui->DBNavigator1->setDataset(m_session->customers().list());
     }
     // Typing starts at once in the company name, or in the code when none is proposed.
     ui->PageControl1->setCurrentIndex(0);
@@ -136,7 +141,7 @@ void TFrm_AddCust::showSteps()
 
 void TFrm_AddCust::loadRecord()
 {
-    Dataset *c = m_data->Qry_Cust;
+    Dataset *c = m_session->customers().list();
     auto text = [c](const char *field) { return c->text(QString::fromLatin1(field)); };
     ui->Edit_Code->setText(text("CustCode"));
     ui->Edit_CustName->setText(text("Company"));
@@ -168,12 +173,12 @@ void TFrm_AddCust::loadRecord()
     m_loadedCode = c->value(QStringLiteral("CustCode")); // as stored: carried changes match exactly this
     m_loadedName = text("Company");
     m_categoryCode = text("Category");
-    ui->Edit_Category->setText(Customers::categoryName(m_data->connection(), m_categoryCode));
+    ui->Edit_Category->setText(Customers::categoryName(m_session->connection(), m_categoryCode));
 }
 
 void TFrm_AddCust::resetForNext()
 {
-    if (Setting::AutoCode.read(m_data->settings()) != 0) {
+    if (Setting::AutoCode.read(m_session->settings()) != 0) {
         proposeCode();
         ui->PageControl1->setCurrentIndex(0);
         ui->Edit_CustName->setFocus();
@@ -257,16 +262,16 @@ void TFrm_AddCust::writeColumns(Dataset *c, qint64 code, const QString &company,
 
 void TFrm_AddCust::saveNew(qint64 code, const QString &company)
 {
-    if (Customers::codeTaken(m_data->connection(), code)) {
+    if (Customers::codeTaken(m_session->connection(), code)) {
         remind(QStringLiteral("客户编号有重复!"));
         proposeCode();
         return;
     }
-    if (Customers::nameTaken(m_data->connection(), company)) {
+    if (Customers::nameTaken(m_session->connection(), company)) {
         remind(QStringLiteral("客户名称有重复!"), ui->Edit_CustName);
         return;
     }
-    Dataset *customers = m_data->Qry_Cust;
+    Dataset *customers = m_session->customers().list();
     if (!customers->isOpen())
         customers->open();
     customers->append();
@@ -285,7 +290,7 @@ void TFrm_AddCust::saveNew(qint64 code, const QString &company)
 // not at all. The copies are found by the code exactly as the customer row stored it.
 void TFrm_AddCust::saveChanges(qint64 code, const QString &company)
 {
-    Connection *connection = m_data->connection();
+    Connection *connection = m_session->connection();
     const bool hadCode = !m_loadedCode.isNull();
     // Blanks or leading zeros around the same stored number are no change. An empty text,
     // a fraction such as 4.6 or a text code is never the typed whole number: replacing it
@@ -298,7 +303,7 @@ void TFrm_AddCust::saveChanges(qint64 code, const QString &company)
         return;
     }
     const bool nameChanged = company != m_loadedName;
-    Dataset *customers = m_data->Qry_Cust;
+    Dataset *customers = m_session->customers().list();
     bool posted = false;
     DbError::Kind failure = DbError::Kind::Statement;
     const bool saved = tryInTransaction(*connection, [&] {
@@ -343,7 +348,7 @@ void TFrm_AddCust::saveChanges(qint64 code, const QString &company)
 void TFrm_AddCust::chooseCategory()
 {
     guarded(this, [this] {
-        TFrm_Tree tree(m_data, this);
+        TFrm_Tree tree(m_session, this);
         tree.CategoryTable = QStringLiteral("Cust_Category");
         tree.RootCaption = QStringLiteral("客户分类");
         tree.SelectMode = TFrm_Tree::CustomerEditor; // also remembers the choice in [login]
@@ -361,7 +366,7 @@ void TFrm_AddCust::addContact()
     guarded(this, [this] {
         TFrm_AddContact contact(m_session, this);
         contact.setMode(EditorMode::Add);
-        Dataset *customers = m_data->Qry_Cust;
+        Dataset *customers = m_session->customers().list();
         if (customers->isOpen() && customers->currentRow() >= 0)
             contact.setCustomer(customers->value(QStringLiteral("CustCode")), customers->text(QStringLiteral("Company")));
         contact.exec();
@@ -395,7 +400,7 @@ void TFrm_AddCust::done(int result)
 
 void TFrm_AddCust::closingSteps()
 {
-    IniSettings &ini = m_data->settings();
+    IniSettings &ini = m_session->settings();
     if (isAdding()) {
         Setting::LastCountry.write(ini, EditorForm::comboPosition(ui->Combo_Country));
         Setting::LastProvince.write(ini, EditorForm::comboPosition(ui->Combo_Province));
@@ -405,7 +410,7 @@ void TFrm_AddCust::closingSteps()
     }
     // The contact list of the current customer again, in the operator's scope as the
     // browser shows it.
-    Dataset *contacts = m_data->Qry_Contact;
+    Dataset *contacts = m_session->customers().contacts();
     contacts->link();
     Contacts::openOfCustomer(*contacts, m_session->scope());
     if (auto *browser = m_session->dialogParent()->findChild<TFrm_Custom *>())

@@ -10,7 +10,6 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_AddCust; }
 
 // The customer editor: one row of Custom, appended to (add mode) or changed in (edit
@@ -56,7 +55,6 @@ private:
     std::unique_ptr<Ui::TFrm_AddCust> ui;
     QAction *m_categoryButton; // Btn_Category, the browse button inside Edit_Category
     Session *m_session;
-    TFrm_Data *m_data;
     QString m_categoryCode;
     QVariant m_loadedCode;
     QString m_loadedName;

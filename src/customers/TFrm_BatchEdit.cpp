@@ -1,7 +1,10 @@
 #include "TFrm_BatchEdit.h"
 #include "ui_TFrm_BatchEdit.h"
 #include "TFrm_Custom.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/TFrm_Tree.h"
 #include "store/queries/Customers.h"
 #include "ui/DataGrid.h"
@@ -11,8 +14,8 @@
 #include <QItemSelectionModel>
 #include <QStyle>
 
-TFrm_BatchEdit::TFrm_BatchEdit(TFrm_Data *dataModule, TFrm_Custom *browser, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrm_BatchEdit>()), m_data(dataModule), m_browser(browser)
+TFrm_BatchEdit::TFrm_BatchEdit(Session *session, TFrm_Custom *browser, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFrm_BatchEdit>()), m_session(session), m_browser(browser)
 {
     ui->setupUi(this);
     ui->lbl->setText(QStringLiteral("当前选中的记录数为: ") + QString::number(selectedRows().size()));
@@ -35,7 +38,7 @@ QList<int> TFrm_BatchEdit::selectedRows() const
 
 void TFrm_BatchEdit::lookupCategory()
 {
-    TFrm_Tree tree(m_data, this);
+    TFrm_Tree tree(m_session, this);
     tree.CategoryTable = QStringLiteral("Cust_Category");
     tree.RootCaption = QStringLiteral("客户分类");
     tree.SelectMode = TFrm_Tree::BatchEdit;
@@ -53,7 +56,7 @@ void TFrm_BatchEdit::apply()
         ui->Edit_Category->setFocus();
         return;
     }
-    Dataset *customers = m_data->Qry_Cust;
+    Dataset *customers = m_session->customers().list();
     if (!customers->isOpen())
         return;
     customers->waitForLoaded(); // every selected row is there
@@ -79,7 +82,7 @@ void TFrm_BatchEdit::apply()
             const QVariant code = customers->value(row, codeField);
             if (code.isNull())
                 continue; // no code, nothing to match the statement against
-            Customers::setCategory(m_data->connection(), code, category);
+            Customers::setCategory(m_session->connection(), code, category);
         }
     } catch (...) {
         finish();

@@ -5,7 +5,7 @@
 #include <memory>
 
 class TFrm_Custom;
-class TFrm_Data;
+class Session;
 namespace Ui { class TFrm_BatchEdit; }
 
 // Batch category edit: gives the customers selected in the browser's grid one category.
@@ -15,7 +15,7 @@ class TFrm_BatchEdit : public QDialog
 {
     Q_OBJECT
 public:
-    TFrm_BatchEdit(TFrm_Data *data, TFrm_Custom *browser, QWidget *parent = nullptr);
+    TFrm_BatchEdit(Session *session, TFrm_Custom *browser, QWidget *parent = nullptr);
     ~TFrm_BatchEdit() override;
 
     // Writes the category into every selected customer ("批量修改成功" afterwards).
@@ -26,6 +26,6 @@ private:
     QList<int> selectedRows() const;
 
     std::unique_ptr<Ui::TFrm_BatchEdit> ui;
-    TFrm_Data *m_data;
+    Session *m_session;
     QPointer<TFrm_Custom> m_browser;
 };

@@ -1,5 +1,10 @@
 #include "TFrm_Custom.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "areas/ActivityArea.h"
+#include "areas/SalesArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/CategoryTree.h"
 #include "main/GridColumns.h"
 #include "printing/GridPrint.h"
@@ -49,14 +54,14 @@ QString name(const char *command)
 } // namespace
 
 TFrm_Custom::TFrm_Custom(Session *session)
-    : QWidget(nullptr), m_session(session), m_data(session->data())
+    : QWidget(nullptr), m_session(session)
 {
     setObjectName(QStringLiteral("Frm_Custom"));
     setWindowTitle(QStringLiteral("客户信息"));
     // Long customer lists arrive in batches after they are opened.
-    connect(m_data->Qry_Cust, &Dataset::rowsAppended, this, &TFrm_Custom::showCount);
-    connect(m_data->Qry_Cust, &Dataset::loadFinished, this, &TFrm_Custom::showCount);
-    connect(m_data->Qry_Cust, &Dataset::loadFailed, this, [this](const QString &message) {
+    connect(m_session->customers().list(), &Dataset::rowsAppended, this, &TFrm_Custom::showCount);
+    connect(m_session->customers().list(), &Dataset::loadFinished, this, &TFrm_Custom::showCount);
+    connect(m_session->customers().list(), &Dataset::loadFailed, this, [this](const QString &message) {
         showCount();
         Messages::errorReport(this, message);
     });
@@ -106,15 +111,15 @@ void TFrm_Custom::buildPages()
         return g;
     };
     Grid_Cust = grid("Grid_Cust", true);
-    Grid_Cust->setDataset(m_data->Qry_Cust);
+    Grid_Cust->setDataset(m_session->customers().list());
     Grid_Contact = grid("Grid_Contact", false);
-    Grid_Contact->setDataset(m_data->Qry_Contact);
+    Grid_Contact->setDataset(m_session->customers().contacts());
     Grid_Sch = grid("Grid_Sch", false);
-    Grid_Sch->setDataset(m_data->Qry_Schedule);
+    Grid_Sch->setDataset(m_session->activities().schedules());
     Grid_Sale = grid("Grid_Sale", false);
-    Grid_Sale->setDataset(m_data->Qry_Bill);
+    Grid_Sale->setDataset(m_session->sales().bills());
     Grid_Detail = grid("Grid_Detail", false);
-    Grid_Detail->setDataset(m_data->Qry_Detail);
+    Grid_Detail->setDataset(m_session->sales().customerBillLines());
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -161,7 +166,7 @@ void TFrm_Custom::buildPages()
     connect(PageControl2, &QTabWidget::currentChanged, this, &TFrm_Custom::pageTurned);
     // Only the customer grid sorts by its titles, in memory.
     connect(Grid_Cust, &DataGrid::sortMarksChanged, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(Grid_Cust, m_data->Qry_Cust); });
+        guarded(this, [this] { GridColumns::ApplySort(Grid_Cust, m_session->customers().list()); });
     });
     for (DataGrid *g : {Grid_Contact, Grid_Sch, Grid_Sale, Grid_Detail})
         connect(g, &DataGrid::sortMarksChanged, g, [g] {
@@ -205,7 +210,7 @@ void TFrm_Custom::buildMenus()
             menu->addAction(a);
     };
     auto saveColumns = [this](DataGrid *grid, const char *layout) {
-        return [this, grid, layout] { GridColumns::saveColumns(m_data, grid, QString::fromLatin1(layout), 1); };
+        return [this, grid, layout] { GridColumns::saveColumns(m_session, grid, QString::fromLatin1(layout), 1); };
     };
 
     PopupMenu_Cust = new QMenu(this);
@@ -223,7 +228,7 @@ void TFrm_Custom::buildMenus()
     action(PopupMenu_Cust, "N_ShowField", QStringLiteral("设置列显示"), [this] { m_session->runHandler(name(Cmd::ShowField_Cust)); });
     action(PopupMenu_Cust, "N_SaveCust", QStringLiteral("保存列属性"), saveColumns(Grid_Cust, "Custom"));
     action(PopupMenu_Cust, "N_PrintCust", QStringLiteral("打印列表"), [this] {
-        m_data->Qry_Cust->waitForLoaded(); // every row of a list still arriving
+        m_session->customers().list()->waitForLoaded(); // every row of a list still arriving
         GridPrint::preview(this, Grid_Cust, QStringLiteral("客户列表"));
     });
     QMenu *exportMenu = PopupMenu_Cust->addMenu(QStringLiteral("导出数据"));
@@ -243,7 +248,7 @@ void TFrm_Custom::buildMenus()
     command(PopupMenu_Contact, Cmd::DelContact);
     PopupMenu_Contact->addSeparator();
     action(PopupMenu_Contact, "N_RefreshContact", QStringLiteral("刷新"), [this] {
-        m_data->Qry_Contact->refresh();
+        m_session->customers().contacts()->refresh();
         applyContactColumns();
     });
     command(PopupMenu_Contact, Cmd::ExportContactCSV);
@@ -258,8 +263,8 @@ void TFrm_Custom::buildMenus()
     PopupMenu_Sch->addSeparator();
     action(PopupMenu_Sch, "N_RefreshSch", QStringLiteral("刷新"), [this] {
         followCurrentCustomer();
-        m_data->Qry_Schedule->refresh();
-        GridColumns::applyColumns(m_data, Grid_Sch, m_data->Qry_Schedule, QStringLiteral("Schedule"));
+        m_session->activities().schedules()->refresh();
+        GridColumns::applyColumns(m_session, Grid_Sch, m_session->activities().schedules(), QStringLiteral("Schedule"));
     });
     action(PopupMenu_Sch, "N_SaveSch", QStringLiteral("保存列属性"), saveColumns(Grid_Sch, "Schedule"));
 
@@ -331,19 +336,19 @@ void TFrm_Custom::openFirstList()
     WaitCursor wait;
     loadCustomers([&scope](Dataset &customers) { Customers::openFirstHundred(customers, scope); });
     // The first list is capped: the status line says how many there are and how many show.
-    const int shown = m_data->Qry_Cust->recordCount();
+    const int shown = m_session->customers().list()->recordCount();
     if (shown >= FirstListCap) {
-        const int total = Customers::countInScope(m_data->connection(), scope);
+        const int total = Customers::countInScope(m_session->connection(), scope);
         if (total > shown)
             m_session->setStatusPanel(1, QStringLiteral("当前共有 %1 条客户记录，显示前 %2 条").arg(total).arg(shown));
     }
-    Contacts::openOfCustomer(*m_data->Qry_Contact, scope);
-    m_data->Qry_Schedule->link();
-    Customers::openSchedules(*m_data->Qry_Schedule, scope);
-    m_scheduleSql = m_data->Qry_Schedule->sql();
+    Contacts::openOfCustomer(*m_session->customers().contacts(), scope);
+    m_session->activities().schedules()->link();
+    Customers::openSchedules(*m_session->activities().schedules(), scope);
+    m_scheduleSql = m_session->activities().schedules()->sql();
     applyCustomerColumns();
     applyContactColumns();
-    GridColumns::applyColumns(m_data, Grid_Sch, m_data->Qry_Schedule, QStringLiteral("Schedule"));
+    GridColumns::applyColumns(m_session, Grid_Sch, m_session->activities().schedules(), QStringLiteral("Schedule"));
     refreshTree();
     m_target = Target::Custom;
     Combo_Type->setCurrentIndex(2);
@@ -351,7 +356,7 @@ void TFrm_Custom::openFirstList()
 
 void TFrm_Custom::followCurrentCustomer()
 {
-    Dataset *schedules = m_data->Qry_Schedule;
+    Dataset *schedules = m_session->activities().schedules();
     if (m_scheduleSql.isEmpty() || !schedules->connection())
         return; // the first list never opened: nothing of the browser's to restore
     if (schedules->sql() == m_scheduleSql && schedules->isLinked() && schedules->isOpen())
@@ -360,7 +365,7 @@ void TFrm_Custom::followCurrentCustomer()
     schedules->link();
     Customers::openSchedules(*schedules, m_session->scope());
     m_scheduleSql = schedules->sql();
-    GridColumns::applyColumns(m_data, Grid_Sch, schedules, QStringLiteral("Schedule"));
+    GridColumns::applyColumns(m_session, Grid_Sch, schedules, QStringLiteral("Schedule"));
 }
 
 void TFrm_Custom::frameActivated()
@@ -394,46 +399,46 @@ void TFrm_Custom::bringToFront()
 void TFrm_Custom::showCount()
 {
     // While a long list is still arriving the count goes up with it.
-    if (m_data->Qry_Cust->isLoading()) {
-        m_session->setStatusPanel(1, QStringLiteral("正在读取… %1 条").arg(m_data->Qry_Cust->recordCount()));
+    if (m_session->customers().list()->isLoading()) {
+        m_session->setStatusPanel(1, QStringLiteral("正在读取… %1 条").arg(m_session->customers().list()->recordCount()));
         return;
     }
-    m_session->setStatusPanel(1, QStringLiteral("当前共有 ") + QString::number(m_data->Qry_Cust->recordCount())
+    m_session->setStatusPanel(1, QStringLiteral("当前共有 ") + QString::number(m_session->customers().list()->recordCount())
                                      + QStringLiteral(" 条客户记录"));
 }
 
 void TFrm_Custom::loadCustomers(const std::function<void(Dataset &)> &load)
 {
-    load(*m_data->Qry_Cust);
+    load(*m_session->customers().list());
     showCount();
 }
 
 void TFrm_Custom::applyCustomerColumns()
 {
-    GridColumns::applyColumns(m_data, Grid_Cust, m_data->Qry_Cust, CustomLayout);
+    GridColumns::applyColumns(m_session, Grid_Cust, m_session->customers().list(), CustomLayout);
 }
 
 void TFrm_Custom::applyContactColumns()
 {
-    GridColumns::applyColumns(m_data, Grid_Contact, m_data->Qry_Contact, ContactLayout);
+    GridColumns::applyColumns(m_session, Grid_Contact, m_session->customers().contacts(), ContactLayout);
 }
 
 void TFrm_Custom::refreshTree()
 {
-    FillCategoryTree(TreeView1, m_data->Qry_HY, QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
+    FillCategoryTree(TreeView1, m_session->customers().categories(), QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
     TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
 }
 
 void TFrm_Custom::refreshCustomers()
 {
     WaitCursor wait;
-    m_data->Qry_Cust->refresh();
+    m_session->customers().list()->refresh();
     applyCustomerColumns();
 }
 
 void TFrm_Custom::reloadCustomers()
 {
-    Dataset *customers = m_data->Qry_Cust;
+    Dataset *customers = m_session->customers().list();
     if (!customers->isOpen())
         return;
     const int key = customers->checkedFieldIndex(QStringLiteral("CustID"));
@@ -489,7 +494,7 @@ void TFrm_Custom::quickSearch()
         const QString key = Edit_Key->text(); // as typed: an empty key matches every value
         const QString layout = m_target == Target::Contact ? ContactLayout : CustomLayout;
         const QString caption = Combo_Type->currentText();
-        const QString column = ColumnChoice::columnNamed(m_data->connection(), layout, caption);
+        const QString column = ColumnChoice::columnNamed(m_session->connection(), layout, caption);
         if (column.isEmpty())
             throw DbError(QStringLiteral("列表\"%1\"中没有名为\"%2\"的列,无法查询。").arg(layout, caption));
         const OperatorScope scope = m_session->scope();
@@ -497,7 +502,7 @@ void TFrm_Custom::quickSearch()
             loadCustomers([&](Dataset &customers) { Customers::openMatching(customers, scope, column, key); });
         } else {
             // The customers of the matching contacts; no contact found gives the empty list.
-            const QVariantList codes = Contacts::customerCodesMatching(m_data->connection(), column, key);
+            const QVariantList codes = Contacts::customerCodesMatching(m_session->connection(), column, key);
             loadCustomers([&](Dataset &customers) { Customers::openByCodes(customers, scope, codes); });
         }
         applyCustomerColumns();
@@ -509,11 +514,11 @@ void TFrm_Custom::pageTurned(int index)
 {
     guarded(this, [this, index] {
         if (index == 2) {
-            Customers::openBills(*m_data->Qry_Bill);
-            GridColumns::applyColumns(m_data, Grid_Sale, m_data->Qry_Bill, QStringLiteral("Bill"));
+            Customers::openBills(*m_session->sales().bills());
+            GridColumns::applyColumns(m_session, Grid_Sale, m_session->sales().bills(), QStringLiteral("Bill"));
         } else if (index == 3) {
-            Customers::openBillLines(*m_data->Qry_Detail);
-            GridColumns::applyColumns(m_data, Grid_Detail, m_data->Qry_Detail, QStringLiteral("S_SaleDetail"));
+            Customers::openBillLines(*m_session->sales().customerBillLines());
+            GridColumns::applyColumns(m_session, Grid_Detail, m_session->sales().customerBillLines(), QStringLiteral("S_SaleDetail"));
         }
     });
 }

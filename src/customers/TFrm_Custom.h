@@ -14,7 +14,6 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Session;
-class TFrm_Data;
 
 // The customer browser: category tree, quick search, the customer grid and four detail
 // pages (contacts, schedules, bills, bill lines) that follow the current customer.
@@ -81,7 +80,6 @@ private:
     QMenu *PopupMenu_Cust, *PopupMenu_Tree, *PopupMenu_Contact, *PopupMenu_Sch, *PopupMenu_Sale, *PopupMenu_Detail;
 
     Session *m_session;
-    TFrm_Data *m_data;
     Target m_target = Target::Custom;
     QString m_scheduleSql; // the schedule page's statement, as the browser set it
 };

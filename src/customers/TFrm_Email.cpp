@@ -1,6 +1,9 @@
 #include "TFrm_Email.h"
 #include "ui_TFrm_Email.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "store/queries/Customers.h"
 #include "store/Gbk.h"
 #include "store/ProgramDir.h"
@@ -25,8 +28,8 @@ namespace {
 
 } // namespace
 
-TFrm_Email::TFrm_Email(TFrm_Data *dataModule, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Email>()), m_data(dataModule)
+TFrm_Email::TFrm_Email(Session *session, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Email>()), m_session(session)
 {
     ui->setupUi(this);
     ui->Edit1->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -72,10 +75,10 @@ void TFrm_Email::start()
         fail(QStringLiteral("文件名中不能含有“/”或“\\”。"));
 
     // Range 1: the list the browser shows; range 2: every customer, whatever the browser shows.
-    Dataset *rows = m_data->Qry_Cust;
+    Dataset *rows = m_session->customers().list();
     std::unique_ptr<Dataset> all;
     if (range() == AllCustomers) {
-        all = std::make_unique<Dataset>(m_data->connection());
+        all = std::make_unique<Dataset>(m_session->connection());
         Customers::openAll(*all);
         rows = all.get();
     } else if (!rows->isOpen()) {
@@ -119,7 +122,7 @@ void TFrm_Email::start()
     showProgress(count, written);
     file.write(Gbk::encode(lines));
     // The browser ends on the last customer of its list, as after stepping through it.
-    if (rows == m_data->Qry_Cust)
+    if (rows == m_session->customers().list())
         rows->last();
     if (!file.commit())
         fail(QStringLiteral("无法写入文件 \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));

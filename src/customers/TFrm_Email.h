@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-class TFrm_Data;
+class Session;
 namespace Ui { class TFrm_Email; }
 
 // E-mail address export: writes the customers' e-mail addresses, one per line, into
@@ -15,7 +15,7 @@ class TFrm_Email : public QDialog
 public:
     enum Range { CurrentList = 0, AllCustomers = 1 };
 
-    explicit TFrm_Email(TFrm_Data *data, QWidget *parent = nullptr);
+    explicit TFrm_Email(Session *session, QWidget *parent = nullptr);
     ~TFrm_Email() override;
 
     int range() const;
@@ -30,5 +30,5 @@ public:
 
 private:
     std::unique_ptr<Ui::TFrm_Email> ui;
-    TFrm_Data *m_data;
+    Session *m_session;
 };

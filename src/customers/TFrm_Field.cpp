@@ -1,6 +1,7 @@
 #include "TFrm_Field.h"
 #include "ui_TFrm_Field.h"
-#include "data/TFrm_Data.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "store/queries/ColumnChoice.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
@@ -19,8 +20,8 @@ QStringList titlesOf(const QListWidget *list)
 
 } // namespace
 
-TFrm_Field::TFrm_Field(TFrm_Data *dataModule, const QString &layout, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Field>()), m_data(dataModule), m_layout(layout)
+TFrm_Field::TFrm_Field(Session *session, const QString &layout, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Field>()), m_session(session), m_layout(layout)
 {
     ui->setupUi(this);
     ui->Btn_ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
@@ -49,8 +50,8 @@ TFrm_Field::~TFrm_Field() = default;
 
 void TFrm_Field::load()
 {
-    ui->SrcList->addItems(ColumnChoice::titles(m_data->connection(), m_layout, false));
-    ui->DstList->addItems(ColumnChoice::titles(m_data->connection(), m_layout, true));
+    ui->SrcList->addItems(ColumnChoice::titles(m_session->connection(), m_layout, false));
+    ui->DstList->addItems(ColumnChoice::titles(m_session->connection(), m_layout, true));
 }
 
 QStringList TFrm_Field::hiddenTitles() const
@@ -97,9 +98,9 @@ void TFrm_Field::store()
 {
     // One statement per title; a failing one stops the rest, those already run stay.
     for (const QString &title : hiddenTitles())
-        ColumnChoice::setShown(m_data->connection(), m_layout, title.trimmed(), false);
+        ColumnChoice::setShown(m_session->connection(), m_layout, title.trimmed(), false);
     for (const QString &title : shownTitles())
-        ColumnChoice::setShown(m_data->connection(), m_layout, title.trimmed(), true);
+        ColumnChoice::setShown(m_session->connection(), m_layout, title.trimmed(), true);
     Messages::plain(this, QStringLiteral("修改完成！"));
     accept();
 }

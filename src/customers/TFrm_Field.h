@@ -5,7 +5,7 @@
 #include <memory>
 
 class QListWidget;
-class TFrm_Data;
+class Session;
 namespace Ui { class TFrm_Field; }
 
 // Column chooser: switches the columns of a grid layout (rows of T_FieldShow) on and
@@ -15,7 +15,7 @@ class TFrm_Field : public QDialog
 {
     Q_OBJECT
 public:
-    TFrm_Field(TFrm_Data *data, const QString &layout, QWidget *parent = nullptr);
+    TFrm_Field(Session *session, const QString &layout, QWidget *parent = nullptr);
     ~TFrm_Field() override;
 
     QString layoutName() const { return m_layout; }
@@ -36,6 +36,6 @@ private:
     void moveAll(QListWidget *from, QListWidget *to);
 
     std::unique_ptr<Ui::TFrm_Field> ui;
-    TFrm_Data *m_data;
+    Session *m_session;
     QString m_layout;
 };

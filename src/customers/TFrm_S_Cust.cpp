@@ -1,7 +1,11 @@
 #include "TFrm_S_Cust.h"
 #include "ui_TFrm_S_Cust.h"
 #include "TFrm_Custom.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/LookupCombo.h"
+#include "ui/Session.h"
 #include "main/TFrm_Tree.h"
 #include "ui/Commands.h"
 #include "ui/Guarded.h"
@@ -12,8 +16,7 @@
 #include <QStyle>
 
 TFrm_S_Cust::TFrm_S_Cust(Session *session)
-    : QDialog(session->dialogParent()), ui(std::make_unique<Ui::TFrm_S_Cust>()), m_session(session),
-      m_data(session->data())
+    : QDialog(session->dialogParent()), ui(std::make_unique<Ui::TFrm_S_Cust>()), m_session(session)
 {
     ui->setupUi(this);
     ui->btn_ok->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -46,16 +49,16 @@ TFrm_S_Cust::~TFrm_S_Cust() = default;
 
 void TFrm_S_Cust::fillLists()
 {
-    Dataset lookup(m_data->connection());
-    TFrm_Data::fillComboByName(&lookup, ui->Combo_CustType, QStringLiteral("Dict_CustType"));
-    TFrm_Data::fillComboByName(&lookup, ui->Combo_CustFrom, QStringLiteral("Dict_Custfrom"));
-    TFrm_Data::fillComboByName(&lookup, ui->Combo_country, QStringLiteral("Dict_Country"));
-    TFrm_Data::fillComboByName(&lookup, ui->Combo_province, QStringLiteral("Dict_Province"));
+    Dataset lookup(m_session->connection());
+    LookupCombo::fillByName(&lookup, ui->Combo_CustType, QStringLiteral("Dict_CustType"));
+    LookupCombo::fillByName(&lookup, ui->Combo_CustFrom, QStringLiteral("Dict_Custfrom"));
+    LookupCombo::fillByName(&lookup, ui->Combo_country, QStringLiteral("Dict_Country"));
+    LookupCombo::fillByName(&lookup, ui->Combo_province, QStringLiteral("Dict_Province"));
 }
 
 void TFrm_S_Cust::fillSalesmen()
 {
-    const QStringList names = Customers::salesmen(m_data->connection());
+    const QStringList names = Customers::salesmen(m_session->connection());
     const QString typed = ui->Combo_User->currentText();
     ui->Combo_User->clear();
     ui->Combo_User->addItems(names);
@@ -76,7 +79,7 @@ void TFrm_S_Cust::reset()
 
 void TFrm_S_Cust::lookupCategory()
 {
-    TFrm_Tree tree(m_data, this);
+    TFrm_Tree tree(m_session, this);
     tree.CategoryTable = QStringLiteral("Cust_Category");
     tree.RootCaption = QStringLiteral("客户分类");
     tree.SelectMode = TFrm_Tree::CustomerSearch;
@@ -150,8 +153,8 @@ void TFrm_S_Cust::search()
         browser->loadCustomers([&search](Dataset &customers) { Customers::openSearch(customers, search); });
         browser->applyCustomerColumns();
     } else {
-        Customers::openSearch(*m_data->Qry_Cust, search);
-        m_session->setStatusPanel(1, QStringLiteral("当前共有 ") + QString::number(m_data->Qry_Cust->recordCount())
+        Customers::openSearch(*m_session->customers().list(), search);
+        m_session->setStatusPanel(1, QStringLiteral("当前共有 ") + QString::number(m_session->customers().list()->recordCount())
                                          + QStringLiteral(" 条客户记录"));
     }
     accept();

@@ -8,7 +8,6 @@
 #include <memory>
 
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_S_Cust; }
 
 // Customer search: up to eighteen conditions joined with AND into one statement over
@@ -43,5 +42,4 @@ private:
 
     std::unique_ptr<Ui::TFrm_S_Cust> ui;
     Session *m_session;
-    TFrm_Data *m_data;
 };

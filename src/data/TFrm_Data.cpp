@@ -6,11 +6,8 @@
 #include "store/DbError.h"
 #include "store/ProgramDir.h"
 #include "store/SettingKeys.h"
-#include "store/queries/Bills.h"
-#include "store/queries/Shared.h"
 #include "ui/Messages.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <cmath>
 
@@ -19,61 +16,10 @@ TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("Frm_Data"));
     m_settings = std::make_unique<IniSettings>(ProgramDir::file(QStringLiteral("Config.ini")));
 
-    Qry_Cust = makeQuery("Qry_Cust", Shared::allRowsOf(QStringLiteral("custom")));
-    Qry_Contact = makeQuery("Qry_Contact", Shared::allRowsOf(QStringLiteral("contact")));
-    Qry_Schedule = makeQuery("Qry_Schedule");
-    Qry_Daily = makeQuery("Qry_Daily");
-    Qry_Bill = makeQuery("Qry_Bill");
-    Qry_Detail = makeQuery("Qry_Detail");
-    Qry_BillDetail = makeQuery("Qry_BillDetail", Shared::allRowsOf(QStringLiteral("T_BillDetail")));
-    Qry_Goods = makeQuery("Qry_Goods");
-    Qry_Custom = makeQuery("Qry_Custom", Shared::allRowsOf(QStringLiteral("info")));
-    Qry_Other = makeQuery("Qry_Other");
-    Qry_HY = makeQuery("Qry_HY");
-    Qry_zw = makeQuery("Qry_zw");
-    Qry_Depart = makeQuery("Qry_Depart");
-    Qry_FieldShow = makeQuery("Qry_FieldShow");
-    Qry_Import = makeQuery("Qry_Import");
-    Qry_SoftInfo = makeQuery("Qry_SoftInfo");
-    Qry_Report = makeQuery("Qry_Report");
-    Qry_Count = makeQuery("Qry_Count");
-
-    DS_Cust = new DataSource(QStringLiteral("DS_Cust"), Qry_Cust, this);
-    DS_Contact = new DataSource(QStringLiteral("DS_Contact"), Qry_Contact, this);
-    DS_Schedule = new DataSource(QStringLiteral("DS_Schedule"), Qry_Schedule, this);
-    DS_Daily = new DataSource(QStringLiteral("DS_Daily"), Qry_Daily, this);
-    DS_Bill = new DataSource(QStringLiteral("DS_Bill"), Qry_Bill, this);
-    DS_Detail = new DataSource(QStringLiteral("DS_Detail"), Qry_Detail, this);
-    DS_BillDetail = new DataSource(QStringLiteral("DS_BillDetail"), Qry_BillDetail, this);
-    DS_Goods = new DataSource(QStringLiteral("DS_Goods"), Qry_Goods, this);
-    DS_Other = new DataSource(QStringLiteral("DS_Other"), Qry_Other, this);
-
-    // The customer list may be long: it loads off the window thread.
-    Qry_Cust->setBackgroundLoading(true);
-
-    // Detail queries follow the current customer through :CustCode.
-    for (Dataset *detail : {Qry_Contact, Qry_Schedule, Qry_Daily, Qry_Bill, Qry_Detail})
-        detail->setMaster(Qry_Cust);
-
-    // Bill lines stay in memory until the bill is saved; their amount is calculated.
-    Qry_BillDetail->setCachedUpdates(true);
-    Qry_BillDetail->addCalculatedField(QStringLiteral("money"), FieldKind::Currency,
-                                       [this](const Dataset &lines, int row) -> QVariant {
-        if (!billEditorExists())
-            return {};
-        return lineAmount(lines.value(row, lines.fieldIndex(QStringLiteral("Number"))),
-                          lines.value(row, lines.fieldIndex(QStringLiteral("SalePrice"))),
-                          lines.value(row, lines.fieldIndex(QStringLiteral("Discount"))));
-    });
-
-    m_reports.push_back(std::make_unique<ReportTemplate>(QStringLiteral("fr_Envelop"),
-        QStringLiteral("Reports/fr_Envelop.frf"), QStringLiteral("contactname")));
-    m_reports.push_back(std::make_unique<ReportTemplate>(QStringLiteral("fr_EnveLabel"),
-        QStringLiteral("Reports/fr_Label.frf"), QStringLiteral("contactname")));
-    m_reports.push_back(std::make_unique<ReportTemplate>(QStringLiteral("fr_CustBasic"),
-        QStringLiteral("Reports/fr_CustBasic.frf"), QStringLiteral("contact_name")));
-    m_reports.push_back(std::make_unique<ReportTemplate>(QStringLiteral("fr_Bills"),
-        QStringLiteral("Reports/fr_Bills.frf"), QStringLiteral("contactname")));
+    m_customers = new CustomerArea(this);
+    m_activities = new ActivityArea(m_customers->list(), this);
+    m_sales = new SalesArea(m_customers->list(), this);
+    m_company = new CompanyArea(this);
 
     DBConn = Setting::DBConn.read(*m_settings);
     m_databasePath = databasePathFor(DBConn, ProgramDir::path());
@@ -108,7 +54,7 @@ TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
             return;
         }
     }
-    loadReports();
+    m_company->loadReports(ProgramDir::path()); // a missing template is skipped without a message
 }
 
 TFrm_Data::~TFrm_Data()
@@ -118,17 +64,9 @@ TFrm_Data::~TFrm_Data()
         query->setConnection(nullptr);
 }
 
-Dataset *TFrm_Data::makeQuery(const char *name, const QString &sql)
-{
-    auto *query = new Dataset(nullptr, this);
-    query->setObjectName(QString::fromLatin1(name));
-    query->setSql(sql);
-    return query;
-}
-
 QList<Dataset *> TFrm_Data::queries() const
 {
-    return findChildren<Dataset *>(QString(), Qt::FindDirectChildrenOnly);
+    return findChildren<Dataset *>();
 }
 
 QString TFrm_Data::databasePathFor(const QString &dbConn, const QString &programDir)
@@ -155,7 +93,7 @@ void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
     }
     for (Dataset *query : queries())
         query->setConnection(opened.get());
-    ADOConnection1 = std::move(opened);
+    m_connection = std::move(opened);
     m_databasePath = path;
     // The queries were closed with the old connection: a compaction, a restore or a new key
     // must not leave the printouts without their sender.
@@ -164,7 +102,7 @@ void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
 
 void TFrm_Data::reopenSharedQueries()
 {
-    Shared::openCompanyInfo(*Qry_Custom);
+    m_company->reopen();
 }
 
 bool TFrm_Data::switchDatabaseAskingKey(const QString &path, QWidget *parent, bool readOnly)
@@ -175,7 +113,7 @@ bool TFrm_Data::switchDatabaseAskingKey(const QString &path, QWidget *parent, bo
         try {
             switchDatabase(path, readOnly);
             if (keep)
-                KeyRing::instance().store(path, ADOConnection1->key());
+                KeyRing::instance().store(path, m_connection->key());
             return true;
         } catch (const DbError &error) {
             if (error.kind() != DbError::Kind::WrongKey)
@@ -194,53 +132,15 @@ void TFrm_Data::closeConnection()
 {
     for (Dataset *query : queries())
         query->setConnection(nullptr);
-    ADOConnection1.reset();
+    m_connection.reset();
 }
 
 void TFrm_Data::closeCustomerQueries()
 {
-    for (Dataset *query : {Qry_Contact, Qry_Schedule, Qry_Daily, Qry_Bill, Qry_Detail, Qry_Cust})
-        query->close();
-}
-
-void TFrm_Data::loadReports()
-{
-    for (const auto &report : m_reports)
-        report->load(ProgramDir::path()); // a missing template is skipped without a message
-}
-
-ReportTemplate *TFrm_Data::report(const QString &name) const
-{
-    for (const auto &report : m_reports)
-        if (report->name() == name)
-            return report.get();
-    return nullptr;
-}
-
-static void fillCombo(Dataset *query, QComboBox *combo)
-{
-    combo->clear();
-    QStringList items;
-    for (int row = 0; row < query->recordCount(); ++row)
-        items.append(Dataset::displayText(query->value(row, 1)).trimmed());
-    combo->addItems(items);
-}
-
-void TFrm_Data::fillComboByName(Dataset *query, QComboBox *combo, const QString &table)
-{
-    Shared::openLookupByName(*query, table);
-    fillCombo(query, combo);
-}
-
-void TFrm_Data::fillComboById(Dataset *query, QComboBox *combo, const QString &table)
-{
-    Shared::openLookupById(*query, table);
-    fillCombo(query, combo);
-}
-
-QVariant TFrm_Data::lineAmount(const QVariant &number, const QVariant &salePrice, const QVariant &discount)
-{
-    return Bills::lineAmount(number, salePrice, discount);
+    // The lists that follow a customer go before the customer list itself.
+    m_activities->close();
+    m_sales->closeCustomerLists();
+    m_customers->close();
 }
 
 std::optional<QString> TFrm_Data::contactVariable(const ReportContactOptions &options, const Dataset &rows,

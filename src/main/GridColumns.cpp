@@ -1,18 +1,21 @@
 #include "GridColumns.h"
-#include "data/TFrm_Data.h"
+#include "areas/CompanyArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "store/Dataset.h"
 #include "store/queries/Layouts.h"
 #include "ui/Messages.h"
 
 namespace GridColumns {
 
-void applyColumns(TFrm_Data *data, DataGrid *grid, Dataset *query, const QString &layout)
+void applyColumns(Session *session, DataGrid *grid, Dataset *query, const QString &layout)
 {
     if (grid->dataset() != query)
         grid->setDataset(query);
     grid->clearColumns();
 
-    Dataset *rows = data->Qry_FieldShow;
+    Dataset *rows = session->company().layouts();
     Layouts::openShown(*rows, layout);
     if (rows->recordCount() == 0)
         return;
@@ -67,11 +70,11 @@ void ApplySort(DataGrid *grid, Dataset *query)
         query->setSort(text);
 }
 
-void saveColumns(TFrm_Data *data, DataGrid *grid, const QString &layout, int notify)
+void saveColumns(Session *session, DataGrid *grid, const QString &layout, int notify)
 {
     const QList<DataGrid::ColumnState> columns = grid->columnOrder();
     for (int i = 0; i < columns.size(); ++i) {
-        Layouts::saveColumn(*data->connection(), layout, columns.at(i).field, i, columns.at(i).width);
+        Layouts::saveColumn(*session->connection(), layout, columns.at(i).field, i, columns.at(i).width);
     }
     if (notify == 1)
         Messages::confirm(grid, QStringLiteral("列属性已成功保存!"), Msg::Buttons::Ok);

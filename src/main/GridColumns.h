@@ -5,7 +5,7 @@
 #include <QString>
 
 class Dataset;
-class TFrm_Data;
+class Session;
 
 // Grid column layouts kept as rows of T_FieldShow, one row per column of a layout
 // ("Custom", "Contact", "Goods", ...), and the re-sort of a grid's query by the sort
@@ -20,7 +20,7 @@ inline constexpr int MaxColumns = DataGrid::MaxColumns;
 // layout without shown rows leaves the grid's default, one column per query field.
 // A row naming a field the query lacks throws the field-not-found DbError; the rows
 // after it are not applied.
-void applyColumns(TFrm_Data *data, DataGrid *grid, Dataset *query, const QString &layout);
+void applyColumns(Session *session, DataGrid *grid, Dataset *query, const QString &layout);
 
 // The sort text for a list of marks: "  Company DESC , City" for Company descending
 // then City ascending; empty without marks.
@@ -32,6 +32,6 @@ void ApplySort(DataGrid *grid, Dataset *query);
 
 // Writes each column's position (from 0, in the grid's current order) and width into
 // the layout's rows; with notify 1 it then confirms with a message.
-void saveColumns(TFrm_Data *data, DataGrid *grid, const QString &layout, int notify);
+void saveColumns(Session *session, DataGrid *grid, const QString &layout, int notify);
 
 } // namespace GridColumns

@@ -1,5 +1,10 @@
 #include "RecordCommands.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "areas/ActivityArea.h"
+#include "areas/SalesArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "store/DbError.h"
 #include "store/queries/Records.h"
 #include "store/Transaction.h"
@@ -15,7 +20,7 @@ const QString Warning = QStringLiteral("警告");
 
 void RecordCommands::DelCust(const OperatorContext &op, const QList<int> &selectedRows)
 {
-    Dataset *customers = m_data->Qry_Cust;
+    Dataset *customers = m_session->customers().list();
     if (!customers->isOpen() || customers->currentRow() < 0)
         return;
     if (op.permit == 1 && customers->text(QStringLiteral("F_User")) != op.name) {
@@ -53,16 +58,16 @@ void RecordCommands::DelCust(const OperatorContext &op, const QList<int> &select
 
 bool RecordCommands::deleteOneCustomer()
 {
-    Dataset *customers = m_data->Qry_Cust;
+    Dataset *customers = m_session->customers().list();
     // The code exactly as the row stores it: an empty, fractional or text code must not
     // become another customer's number.
     const QVariant code = customers->value(QStringLiteral("CustCode"));
     // Collected before the transaction: a failure here stops the whole command.
-    const QStringList bills = Records::billCodesOfCustomer(*m_data->connection(), code);
+    const QStringList bills = Records::billCodesOfCustomer(*m_session->connection(), code);
 
     bool removedFromList = false;
-    const bool done = tryInTransaction(*m_data->connection(), [&] {
-        Records::deleteCustomerDetails(*m_data->connection(), code, bills);
+    const bool done = tryInTransaction(*m_session->connection(), [&] {
+        Records::deleteCustomerDetails(*m_session->connection(), code, bills);
         customers->remove();
         removedFromList = true;
     });
@@ -76,7 +81,7 @@ bool RecordCommands::deleteOneCustomer()
 
 void RecordCommands::DelContact(const OperatorContext &op)
 {
-    Dataset *contacts = m_data->Qry_Contact;
+    Dataset *contacts = m_session->customers().contacts();
     if (!contacts->isOpen() || contacts->isEmpty())
         return;
     if (op.permit == 1 && contacts->text(QStringLiteral("F_User")) != op.name) {
@@ -89,7 +94,7 @@ void RecordCommands::DelContact(const OperatorContext &op)
 
 void RecordCommands::DelSchedule(const OperatorContext &op)
 {
-    Dataset *schedules = m_data->Qry_Schedule;
+    Dataset *schedules = m_session->activities().schedules();
     if (!schedules->isOpen() || schedules->isEmpty())
         return;
     if (op.permit == 1 && schedules->text(QStringLiteral("F_User")) != op.name) {
@@ -103,7 +108,7 @@ void RecordCommands::DelSchedule(const OperatorContext &op)
 
 void RecordCommands::DelDaily()
 {
-    Dataset *daily = m_data->Qry_Daily;
+    Dataset *daily = m_session->activities().diary();
     if (!daily->isOpen() || daily->isEmpty())
         return;
     if (Messages::box(m_parent, QStringLiteral("您确定要删除这条日记记录吗？"), Warning, Msg::Icon::Information,
@@ -113,15 +118,15 @@ void RecordCommands::DelDaily()
 
 void RecordCommands::DelGoods()
 {
-    Dataset *goods = m_data->Qry_Goods;
+    Dataset *goods = m_session->sales().goods();
     if (!goods->isOpen() || goods->isEmpty())
         return;
     const QString code = goods->text(QStringLiteral("GoodsCode"));
     if (Messages::confirm(m_parent, QStringLiteral("您确定要删除这条商品记录吗？"), Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
         return;
     bool removed = false;
-    const bool done = tryInTransaction(*m_data->connection(), [&] {
-        Records::deleteGoodsLines(*m_data->connection(), code);
+    const bool done = tryInTransaction(*m_session->connection(), [&] {
+        Records::deleteGoodsLines(*m_session->connection(), code);
         goods->remove();
         removed = true;
     });
@@ -137,15 +142,15 @@ void RecordCommands::DelBill()
     if (Messages::box(m_parent, QStringLiteral("你确定要删除这条单据吗？"), QStringLiteral("警告 "), Msg::Icon::Information,
                       Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
         return;
-    Dataset *bills = m_data->Qry_Bill;
+    Dataset *bills = m_session->sales().bills();
     bool removed = false;
-    const bool done = tryInTransaction(*m_data->connection(), [&] {
+    const bool done = tryInTransaction(*m_session->connection(), [&] {
         if (!bills->isOpen() || bills->isEmpty())
             throw DbError(QStringLiteral("没有当前单据"));
         const QString code = bills->text(QStringLiteral("BillCode"));
         bills->remove();
         removed = true;
-        Records::deleteBillLines(*m_data->connection(), code);
+        Records::deleteBillLines(*m_session->connection(), code);
     });
     if (!done) {
         if (removed)

@@ -5,7 +5,7 @@
 #include <functional>
 
 class QWidget;
-class TFrm_Data;
+class Session;
 
 // Who is working: the operator's name as stamped into F_User, and the permit (1 marks
 // an ordinary operator who may delete only own records).
@@ -20,7 +20,7 @@ struct OperatorContext
 class RecordCommands
 {
 public:
-    RecordCommands(TFrm_Data *data, QWidget *parent) : m_data(data), m_parent(parent) {}
+    RecordCommands(Session *session, QWidget *parent) : m_session(session), m_parent(parent) {}
 
     // Customers: the current one, or every row selected in the browser's customer grid
     // (positions in Qry_Cust), under one confirmation.
@@ -34,6 +34,6 @@ public:
 private:
     bool deleteOneCustomer(); // the cascade for Qry_Cust's current row; false when rolled back
 
-    TFrm_Data *m_data;
+    Session *m_session;
     QWidget *m_parent;
 };

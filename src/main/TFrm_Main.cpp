@@ -654,7 +654,7 @@ void TFrm_Main::showSequence()
             throw std::runtime_error(
                 QStringLiteral("无法创建目录 \"%1\"。").arg(QDir::toNativeSeparators(directory)).toStdString());
     }
-    Dataset *info = m_data->Qry_SoftInfo;
+    Dataset *info = m_data->company().softInfo();
     Shared::openSoftInfo(*info);
     info->first();
     SoftName = info->text(QStringLiteral("SoftName"));

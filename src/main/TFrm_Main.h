@@ -2,6 +2,7 @@
 
 #include "data/TFrm_Data.h"
 #include "ui/Session.h"
+#include "ui/Session.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -46,7 +47,14 @@ public:
     static TFrm_Main *instance();
 
     void setDataModule(TFrm_Data *data) { m_data = data; }
-    TFrm_Data *data() const override { return m_data; }
+    TFrm_Data *data() const { return m_data; }
+
+    // --- the database and the areas windows share
+    DatabaseHost &database() const override { return *m_data; }
+    CustomerArea &customers() const override { return m_data->customers(); }
+    ActivityArea &activities() const override { return m_data->activities(); }
+    SalesArea &sales() const override { return m_data->sales(); }
+    CompanyArea &company() const override { return m_data->company(); }
 
     // --- the session that windows see
     QString operatorName() const override { return OperatorName; }

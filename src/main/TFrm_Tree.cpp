@@ -1,6 +1,10 @@
 #include "TFrm_Tree.h"
 #include "CategoryTree.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "store/IniSettings.h"
+#include "ui/Session.h"
 #include "store/CategoryCode.h"
 #include "store/SettingKeys.h"
 #include "store/queries/Categories.h"
@@ -28,13 +32,13 @@ bool isNumber(const QString &text)
 
 } // namespace
 
-TFrm_Tree::TFrm_Tree(TFrm_Data *dataModule, QWidget *parent) : QDialog(parent), m_data(dataModule)
+TFrm_Tree::TFrm_Tree(Session *session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Frm_Tree"));
     resize(560, 480);
 
     // The window's own queries work over a connection of their own on the same file.
-    m_connection = Connection::open(dataModule->databasePath());
+    m_connection = Connection::open(session->database().databasePath());
     Qry_repeat = new Dataset(m_connection.get(), this);
     Qry_repeat->setObjectName(QStringLiteral("Qry_repeat"));
     Qry = new Dataset(m_connection.get(), this);
@@ -163,7 +167,7 @@ void TFrm_Tree::showEvent(QShowEvent *event)
     m_shown = true;
     setWindowTitle(RootCaption);
     guarded(this, [this] {
-        FillCategoryTree(TreeView1, m_data->Qry_HY, CategoryTable, RootCaption);
+        FillCategoryTree(TreeView1, m_session->customers().categories(), CategoryTable, RootCaption);
         Categories::openAll(*Qry_Hy, CategoryTable);
     });
     showCurrentCategory();
@@ -373,8 +377,8 @@ void TFrm_Tree::select()
     SelectedName = Edit_Name->text();
     if (SelectMode == CustomerEditor) {
         guarded(this, [this] {
-            Setting::LastCategoryName.write(m_data->settings(), Edit_Name->text());
-            Setting::LastCategoryCode.write(m_data->settings(), Edit_Code->text());
+            Setting::LastCategoryName.write(m_session->settings(), Edit_Name->text());
+            Setting::LastCategoryCode.write(m_session->settings(), Edit_Code->text());
         });
     }
     accept();
@@ -382,7 +386,7 @@ void TFrm_Tree::select()
 
 void TFrm_Tree::refresh()
 {
-    FillCategoryTree(TreeView1, m_data->Qry_HY, CategoryTable, RootCaption);
+    FillCategoryTree(TreeView1, m_session->customers().categories(), CategoryTable, RootCaption);
     TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
     nodeClicked(TreeView1->topLevelItem(0));
 }

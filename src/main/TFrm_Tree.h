@@ -11,7 +11,7 @@ class QLineEdit;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFrm_Data;
+class Session;
 
 // Category window: edits a category table (Cust_Category or Goods_Category) as a tree
 // and, opened as a picker, hands the chosen category to its opener.
@@ -21,7 +21,7 @@ class TFrm_Tree : public QDialog
 public:
     enum SelectModes { ManageOnly = 0, CustomerEditor = 1, CustomerSearch = 2, GoodsEditor = 3, BatchEdit = 4 };
 
-    explicit TFrm_Tree(TFrm_Data *data, QWidget *parent = nullptr);
+    explicit TFrm_Tree(Session *session, QWidget *parent = nullptr);
     ~TFrm_Tree() override;
 
     // Set by the opener before the window is shown.
@@ -63,7 +63,7 @@ private:
     void setEditing(bool editing);
     QTreeWidgetItem *nodeForCode(const QString &code) const;
 
-    TFrm_Data *m_data;
+    Session *m_session;
     std::unique_ptr<Connection> m_connection;
     Dataset *Qry_repeat, *Qry, *Qry_Hy;
     bool AddMode = false;

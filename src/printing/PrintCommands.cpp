@@ -17,7 +17,7 @@ void installPrintCommands(Session *session, TFrm_P_LabelGB::CustomerCodes codes)
     session->setHandler(QString::fromLatin1(Cmd::P_Envelop), printDialog("2"));
     session->setHandler(QString::fromLatin1(Cmd::P_CustBasic), printDialog("3"));
     auto design = [session](const char *report) {
-        return [session, report] { ReportDesign::open(session->dialogParent(), session->data(), QString::fromLatin1(report)); };
+        return [session, report] { ReportDesign::open(session->dialogParent(), session, QString::fromLatin1(report)); };
     };
     session->setHandler(QString::fromLatin1(Cmd::DesignEnvelope), design("fr_Envelop"));
     session->setHandler(QString::fromLatin1(Cmd::DesignLabel), design("fr_EnveLabel"));

@@ -25,9 +25,9 @@ QList<Report::PageText> Prepared::pageTexts(int page) const
     return m_renderer->pageTexts(page);
 }
 
-std::shared_ptr<Prepared> prepare(TFrm_Data *data, const Request &request, QString *error)
+std::shared_ptr<Prepared> prepare(Session *session, const Request &request, QString *error)
 {
-    ReportTemplate *report = data->report(request.reportName);
+    ReportTemplate *report = session->company().report(request.reportName);
     if (!report) {
         if (error)
             *error = QStringLiteral("没有名为“%1”的报表。").arg(request.reportName);
@@ -37,7 +37,7 @@ std::shared_ptr<Prepared> prepare(TFrm_Data *data, const Request &request, QStri
     if (!document)
         return {};
     auto values = std::make_unique<Report::DatasetValues>(request.rows);
-    values->addDataset(QStringLiteral("Info"), data->Qry_Custom);
+    values->addDataset(QStringLiteral("Info"), session->company().info());
     for (auto it = request.named.cbegin(); it != request.named.cend(); ++it)
         values->addDataset(it.key(), it.value());
     // The report's callback: the contact name of the printed row, by the data module's rule.
@@ -63,10 +63,10 @@ std::shared_ptr<Prepared> prepare(TFrm_Data *data, const Request &request, QStri
     return std::make_shared<Prepared>(std::move(values), std::move(renderer));
 }
 
-bool preview(QWidget *parent, TFrm_Data *data, const Request &request)
+bool preview(QWidget *parent, Session *session, const Request &request)
 {
     QString error;
-    std::shared_ptr<Prepared> prepared = prepare(data, request, &error);
+    std::shared_ptr<Prepared> prepared = prepare(session, request, &error);
     if (!prepared) {
         Messages::box(parent, error, QStringLiteral("警告"), Msg::Icon::Information);
         return false;
@@ -76,7 +76,7 @@ bool preview(QWidget *parent, TFrm_Data *data, const Request &request)
     return true;
 }
 
-bool preview(QWidget *parent, TFrm_Data *data, const QString &reportName, Dataset *rows,
+bool preview(QWidget *parent, Session *session, const QString &reportName, Dataset *rows,
              const QHash<QString, Dataset *> &named, const QHash<QString, QString> &objectTexts)
 {
     Request request;
@@ -85,7 +85,7 @@ bool preview(QWidget *parent, TFrm_Data *data, const QString &reportName, Datase
     request.named = named;
     request.objectTexts = objectTexts;
     request.contact.fillContact = false;
-    return preview(parent, data, request);
+    return preview(parent, session, request);
 }
 
 } // namespace ReportPrint

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/TFrm_Data.h"
+#include "store/Dataset.h"
+#include "ui/Session.h"
 #include "report/PageSource.h"
 
 #include <QHash>
@@ -50,19 +52,19 @@ private:
 };
 
 // A missing or damaged template gives nullptr and the reason in *error.
-std::shared_ptr<Prepared> prepare(TFrm_Data *data, const Request &request, QString *error);
+std::shared_ptr<Prepared> prepare(Session *session, const Request &request, QString *error);
 
 // Lays the report out and shows it in the print preview (modal). A missing or damaged
 // template is told in a message box ("警告") and nothing is shown; returns whether the
 // preview was shown.
-bool preview(QWidget *parent, TFrm_Data *data, const Request &request);
+bool preview(QWidget *parent, Session *session, const Request &request);
 
 // The bill print of the sales bill editor: the template fr_Bills with the editor's lines
 // (Qry_BillDetail with its calculated field money, unsaved lines included), "Custom" the
 // customer's details, "Bill" the bill's header row (number, date, remark, maker) and
 // objectTexts["Memo_BigMoney"] the capital total. The contact-name variable is not
 // answered on a bill.
-bool preview(QWidget *parent, TFrm_Data *data, const QString &reportName, Dataset *rows,
+bool preview(QWidget *parent, Session *session, const QString &reportName, Dataset *rows,
              const QHash<QString, Dataset *> &named, const QHash<QString, QString> &objectTexts);
 
 } // namespace ReportPrint

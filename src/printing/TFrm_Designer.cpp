@@ -7,6 +7,11 @@
 
 #include "TFrm_Preview.h"
 #include "data/TFrm_Data.h"
+#include "areas/CompanyArea.h"
+#include "store/Dataset.h"
+#include "areas/SalesArea.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "store/queries/ReportRows.h"
 #include "report/ReportRenderer.h"
 #include "report/ReportValues.h"
@@ -259,8 +264,8 @@ private:
     Qt::Orientation m_orientation;
 };
 
-TFrm_Designer::TFrm_Designer(TFrm_Data *dataModule, ReportTemplate *report, ReportDocument document, QWidget *parent)
-    : QDialog(parent), m_data(dataModule), m_report(report), m_document(std::move(document))
+TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDocument document, QWidget *parent)
+    : QDialog(parent), m_session(session), m_report(report), m_document(std::move(document))
 {
     setObjectName(QStringLiteral("TFrm_Designer"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -936,9 +941,9 @@ void TFrm_Designer::preview()
 {
     auto pages = std::make_shared<SamplePages>();
     try {
-        pages->rows = std::make_unique<Dataset>(m_data->connection());
-        pages->customer = std::make_unique<Dataset>(m_data->connection());
-        pages->header = std::make_unique<Dataset>(m_data->connection());
+        pages->rows = std::make_unique<Dataset>(m_session->connection());
+        pages->customer = std::make_unique<Dataset>(m_session->connection());
+        pages->header = std::make_unique<Dataset>(m_session->connection());
         if (m_document.name == u"fr_Bills") {
             ReportRows::openLatestBill(*pages->rows, *pages->customer, *pages->header);
             pages->values = std::make_unique<DatasetValues>(pages->rows.get());
@@ -947,7 +952,7 @@ void TFrm_Designer::preview()
                 if (name.compare(u"money", Qt::CaseInsensitive) != 0 || row < 0 || row >= lines->recordCount())
                     return std::nullopt;
                 auto field = [lines, row](const char *f) { return lines->value(row, lines->fieldIndex(QString::fromLatin1(f))); };
-                return TFrm_Data::lineAmount(field("Number"), field("SalePrice"), field("Discount"));
+                return SalesArea::lineAmount(field("Number"), field("SalePrice"), field("Discount"));
             });
             pages->values->addDataset(QStringLiteral("Custom"), pages->customer.get());
             pages->values->addDataset(QStringLiteral("Bill"), pages->header.get());
@@ -969,7 +974,7 @@ void TFrm_Designer::preview()
                 return std::nullopt;
             });
         }
-        pages->values->addDataset(QStringLiteral("Info"), m_data->Qry_Custom);
+        pages->values->addDataset(QStringLiteral("Info"), m_session->company().info());
     } catch (const DbError &error) {
         Messages::errorReport(this, error.text());
         return;
@@ -999,9 +1004,9 @@ void TFrm_Designer::reject()
 
 namespace ReportDesign {
 
-void open(QWidget *parent, TFrm_Data *data, const QString &reportName)
+void open(QWidget *parent, Session *session, const QString &reportName)
 {
-    ReportTemplate *report = data->report(reportName);
+    ReportTemplate *report = session->company().report(reportName);
     if (!report)
         return;
     ReportDocument document;
@@ -1018,7 +1023,7 @@ void open(QWidget *parent, TFrm_Data *data, const QString &reportName)
             document = report->emptyDocument();
         }
     }
-    TFrm_Designer designer(data, report, std::move(document), parent);
+    TFrm_Designer designer(session, report, std::move(document), parent);
     designer.exec();
 }
 

@@ -18,7 +18,7 @@ class QPushButton;
 class QSpinBox;
 class QUndoStack;
 class ReportTemplate;
-class TFrm_Data;
+class Session;
 
 // The report designer: the page at true scale with rulers, the bands as strips, objects
 // added, selected, moved and resized with the mouse or the arrow keys (Shift+arrow
@@ -28,7 +28,7 @@ class TFrm_Designer : public QDialog
 {
     Q_OBJECT
 public:
-    TFrm_Designer(TFrm_Data *dataModule, ReportTemplate *report, Report::ReportDocument document, QWidget *parent = nullptr);
+    TFrm_Designer(Session *session, ReportTemplate *report, Report::ReportDocument document, QWidget *parent = nullptr);
     ~TFrm_Designer() override;
 
     const Report::ReportDocument &document() const { return m_document; }
@@ -76,7 +76,7 @@ private:
     QStringList fieldNames() const;
     void updateCaption();
 
-    TFrm_Data *m_data;
+    Session *m_session;
     ReportTemplate *m_report;
     Report::ReportDocument m_document;
     QUndoStack *m_undo;
@@ -102,5 +102,5 @@ private:
 namespace ReportDesign {
 // Opens the designer on a report of the data module. A missing template starts from an
 // empty layout; a damaged one is told and then replaced only when the operator saves.
-void open(QWidget *parent, TFrm_Data *data, const QString &reportName);
+void open(QWidget *parent, Session *session, const QString &reportName);
 } // namespace ReportDesign

@@ -52,7 +52,7 @@ void TFrm_P_LabelGB::setPrintKind(const QString &kind)
     ui->Edit_FirstLabel->setVisible(labels);
     int perSheet = 1;
     if (labels && m_session)
-        if (ReportTemplate *report = m_session->data()->report(reportOf(kind)))
+        if (ReportTemplate *report = m_session->company().report(reportOf(kind)))
             if (auto document = report->document(nullptr); document && document->labels.active())
                 perSheet = document->labels.perSheet();
     ui->Edit_FirstLabel->setMaximum(std::max(1, perSheet));
@@ -79,22 +79,21 @@ void TFrm_P_LabelGB::print()
                       QStringLiteral("警告"), Msg::Icon::Information);
         return;
     }
-    TFrm_Data *dataModule = m_session->data();
     const bool main = ui->Combo_Type->currentIndex() == 0;
     {
         WaitCursor wait;
-        ReportRows::openCustomers(*dataModule->Qry_Report, codes, !main);
+        ReportRows::openCustomers(*m_session->company().reportRows(), codes, !main);
     }
     request.contact.useMainContact = main ? 1 : 0;
     request.contact.defaultContact = Gbk::cut(ui->Edit_Name->text(), 20);
     request.reportName = reportOf(PrintKind);
-    request.rows = dataModule->Qry_Report;
+    request.rows = m_session->company().reportRows();
     if (PrintKind == u"1")
         request.firstLabel = ui->Edit_FirstLabel->value();
-    ReportPrint::preview(this, dataModule, request);
+    ReportPrint::preview(this, m_session, request);
 }
 
 void TFrm_P_LabelGB::design()
 {
-    ReportDesign::open(this, m_session->data(), reportOf(PrintKind));
+    ReportDesign::open(this, m_session, reportOf(PrintKind));
 }

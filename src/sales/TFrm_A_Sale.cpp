@@ -3,7 +3,10 @@
 #include "SalesChart.h"
 #include "SalesSummary.h"
 #include "TFrm_SelectGoods.h"
-#include "data/TFrm_Data.h"
+#include "areas/SalesArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/GridColumns.h"
 #include "main/GridExport.h"
 #include "printing/GridPrint.h"
@@ -28,7 +31,7 @@ const QString Layout = QStringLiteral("R_SaleDetail");
 } // namespace
 
 TFrm_A_Sale::TFrm_A_Sale(Session *session)
-    : QWidget(nullptr), ui(std::make_unique<Ui::TFrm_A_Sale>()), m_session(session), m_data(session->data())
+    : QWidget(nullptr), ui(std::make_unique<Ui::TFrm_A_Sale>()), m_session(session)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -36,7 +39,7 @@ TFrm_A_Sale::TFrm_A_Sale(Session *session)
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ui->BitBtn1->setDefault(true);
     ui->DBGridEh1->setReadOnly(true);
-    ui->DBGridEh1->setDataset(m_data->Qry_Count);
+    ui->DBGridEh1->setDataset(m_session->sales().analysis());
     m_chart = new SalesChart(ui->Page_Chart);
     m_chart->setObjectName(QStringLiteral("SalesChart"));
     ui->chartLayout->replaceWidget(ui->ChartArea, m_chart);
@@ -55,14 +58,14 @@ TFrm_A_Sale::TFrm_A_Sale(Session *session)
     connect(ui->Btn_PrintChart, &QPushButton::clicked, this, &TFrm_A_Sale::printChart);
     connect(ui->Btn_SaveChart, &QPushButton::clicked, this, &TFrm_A_Sale::saveChart);
     connect(ui->DBGridEh1, &DataGrid::titleClicked, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(ui->DBGridEh1, m_data->Qry_Count); });
+        guarded(this, [this] { GridColumns::ApplySort(ui->DBGridEh1, m_session->sales().analysis()); });
     });
 
     const QDate today = QDate::currentDate();
     ui->DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
     ui->DateTimePicker2->setDate(today);
     guarded(this, [this] {
-        Dataset operators(m_data->connection());
+        Dataset operators(m_session->connection());
         Operators::openActive(operators);
         for (int row = 0; row < operators.recordCount(); ++row)
             ui->Combo_User->addItem(operators.value(row, 1).toString());
@@ -79,7 +82,7 @@ void TFrm_A_Sale::fillCustomers()
         WaitCursor wait;
         const QString typed = ui->Combo_Cust->currentText();
         ui->Combo_Cust->clear();
-        ui->Combo_Cust->addItems(Sales::customerCompanies(m_data->connection()));
+        ui->Combo_Cust->addItems(Sales::customerCompanies(m_session->connection()));
         ui->Combo_Cust->setEditText(typed);
     });
 }
@@ -102,13 +105,13 @@ void TFrm_A_Sale::showSales()
         filter.operatorName = ui->Combo_User->currentText();
         filter.customer = ui->Combo_Cust->currentText();
         filter.goodsCode = ui->Edit_GoodsCode->text();
-        Sales::openAnalysis(*m_data->Qry_Count, filter);
+        Sales::openAnalysis(*m_session->sales().analysis(), filter);
         ui->DBGridEh1->clearSortMarks();
-        GridColumns::applyColumns(m_data, ui->DBGridEh1, m_data->Qry_Count, Layout);
-        const SalesSummary summary = SalesSummary::of(*m_data->Qry_Count);
+        GridColumns::applyColumns(m_session, ui->DBGridEh1, m_session->sales().analysis(), Layout);
+        const SalesSummary summary = SalesSummary::of(*m_session->sales().analysis());
         m_chart->setSummary(summary);
         ui->Label_Total->setText(QStringLiteral("共 %1 条销售明细，销售金额合计 %2")
-                                     .arg(m_data->Qry_Count->recordCount())
+                                     .arg(m_session->sales().analysis()->recordCount())
                                      .arg(QString::number(summary.total, 'f', 2)));
     });
 }

@@ -5,7 +5,6 @@
 
 class SalesChart;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_A_Sale; }
 
 // The sales analysis: sold bill lines of a date range, narrowed to one operator, one
@@ -34,6 +33,5 @@ private:
 
     std::unique_ptr<Ui::TFrm_A_Sale> ui;
     Session *m_session;
-    TFrm_Data *m_data;
     SalesChart *m_chart;
 };

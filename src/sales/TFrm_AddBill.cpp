@@ -1,7 +1,11 @@
 #include "TFrm_AddBill.h"
 #include "ui_TFrm_AddBill.h"
 #include "TFrm_SelectGoods.h"
-#include "data/TFrm_Data.h"
+#include "areas/CustomerArea.h"
+#include "areas/SalesArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/GridColumns.h"
 #include "report/MoneyInCapitals.h"
 #include "printing/ReportPrint.h"
@@ -19,19 +23,19 @@ const QString Layout = QStringLiteral("BillDetail");
 } // namespace
 
 TFrm_AddBill::TFrm_AddBill(Session *session, QWidget *parent)
-    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddBill>()), m_session(session), m_data(session->data())
+    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddBill>()), m_session(session)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     // Line amounts are calculated while a bill editor exists.
-    m_data->setBillEditor(this);
+    m_session->sales().setBillEditor(this);
     ui->Btn_AddLine->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     ui->Btn_DelLine->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     ui->Btn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui->DBGridEh1->setReadOnly(false);
-    ui->DBGridEh1->setDataset(m_data->Qry_BillDetail);
+    ui->DBGridEh1->setDataset(m_session->sales().editedBillLines());
 
     connect(ui->Btn_AddLine, &QPushButton::clicked, this, &TFrm_AddBill::addLines);
     connect(ui->Btn_DelLine, &QPushButton::clicked, this, &TFrm_AddBill::deleteLine);
@@ -50,12 +54,12 @@ QString TFrm_AddBill::billNumber() const
 
 void TFrm_AddBill::showSteps()
 {
-    const Dataset *customers = m_data->Qry_Cust;
+    const Dataset *customers = m_session->customers().list();
     if (customers->isOpen() && !customers->isEmpty()) {
         m_custCode = customers->value(QStringLiteral("CustCode"));
         ui->Combo_Cust->setEditText(customers->text(QStringLiteral("Company")));
     }
-    Dataset *lines = m_data->Qry_BillDetail;
+    Dataset *lines = m_session->sales().editedBillLines();
     lines->close(); // whatever an earlier editor left in the cache is gone
     if (isAdding()) {
         setWindowTitle(QStringLiteral("新增销售单"));
@@ -66,7 +70,7 @@ void TFrm_AddBill::showSteps()
         newNumber();
         Bills::openLines(*lines, QString()); // a new bill has no lines yet
     } else {
-        const Dataset *bills = m_data->Qry_Bill;
+        const Dataset *bills = m_session->sales().bills();
         setWindowTitle(QStringLiteral("保存销售单"));
         ui->Btn_OK->setText(QStringLiteral("保存&S"));
         const QDate date = bills->date(QStringLiteral("BillDate"));
@@ -76,27 +80,27 @@ void TFrm_AddBill::showSteps()
         ui->Memo1->setText(bills->text(QStringLiteral("memo")));
         Bills::openLines(*lines, billNumber());
     }
-    GridColumns::applyColumns(m_data, ui->DBGridEh1, lines, Layout);
+    GridColumns::applyColumns(m_session, ui->DBGridEh1, lines, Layout);
     ui->DBGridEh1->setFocus();
 }
 
 void TFrm_AddBill::newNumber()
 {
     // Always today's number, whatever date the bill carries.
-    ui->Edit_Bill->setText(Bills::nextNumber(m_data->connection(), QDate::currentDate()));
+    ui->Edit_Bill->setText(Bills::nextNumber(m_session->connection(), QDate::currentDate()));
 }
 
 void TFrm_AddBill::addLines()
 {
     TFrm_SelectGoods picker(m_session, this);
     picker.setMode(TFrm_SelectGoods::ForBill);
-    picker.setBill(m_data->Qry_BillDetail, [this] { return billNumber(); });
+    picker.setBill(m_session->sales().editedBillLines(), [this] { return billNumber(); });
     picker.exec();
 }
 
 void TFrm_AddBill::deleteLine()
 {
-    Dataset *lines = m_data->Qry_BillDetail;
+    Dataset *lines = m_session->sales().editedBillLines();
     if (lines->isEmpty())
         return;
     guarded(this, [lines] { lines->remove(); });
@@ -104,14 +108,14 @@ void TFrm_AddBill::deleteLine()
 
 bool TFrm_AddBill::hasPendingLines() const
 {
-    const Dataset *lines = m_data->Qry_BillDetail;
+    const Dataset *lines = m_session->sales().editedBillLines();
     return lines->hasPendingUpdates() || lines->state() == Dataset::State::Edit
            || lines->state() == Dataset::State::Insert;
 }
 
 double TFrm_AddBill::linesTotal() const
 {
-    return Bills::linesTotal(*m_data->Qry_BillDetail);
+    return Bills::linesTotal(*m_session->sales().editedBillLines());
 }
 
 void TFrm_AddBill::save()
@@ -123,7 +127,7 @@ void TFrm_AddBill::save()
     }
     bool duplicate = false;
     const bool checked = guarded(this, [&] {
-        duplicate = isAdding() && Bills::exists(m_data->connection(), billNumber());
+        duplicate = isAdding() && Bills::exists(m_session->connection(), billNumber());
     });
     if (!checked)
         return;
@@ -135,7 +139,7 @@ void TFrm_AddBill::save()
     }
     bool saved = false;
     try {
-        saved = tryInTransaction(*m_data->connection(), [this] { writeBill(); });
+        saved = tryInTransaction(*m_session->connection(), [this] { writeBill(); });
     } catch (...) {
         saved = false;
     }
@@ -147,7 +151,7 @@ void TFrm_AddBill::save()
     }
     // The customer's bill lists show the bill as stored.
     guarded(this, [this] {
-        for (Dataset *list : {m_data->Qry_Bill, m_data->Qry_Detail})
+        for (Dataset *list : {m_session->sales().bills(), m_session->sales().customerBillLines()})
             if (list->isOpen())
                 list->refresh();
     });
@@ -159,7 +163,7 @@ void TFrm_AddBill::save()
 void TFrm_AddBill::writeBill()
 {
     writeHeader();
-    Dataset *lines = m_data->Qry_BillDetail;
+    Dataset *lines = m_session->sales().editedBillLines();
     if (lines->state() == Dataset::State::Edit || lines->state() == Dataset::State::Insert)
         lines->post(); // an open cell edit is not lost
     const QString number = billNumber();
@@ -181,7 +185,7 @@ void TFrm_AddBill::writeBill()
 
 void TFrm_AddBill::writeHeader()
 {
-    Dataset header(m_data->connection());
+    Dataset header(m_session->connection());
     fillHeader(header);
     header.post();
 }
@@ -213,15 +217,15 @@ void TFrm_AddBill::print()
         return;
     }
     guarded(this, [&] {
-        Dataset *lines = m_data->Qry_BillDetail;
+        Dataset *lines = m_session->sales().editedBillLines();
         if (lines->state() == Dataset::State::Edit || lines->state() == Dataset::State::Insert)
             lines->post();
-        Dataset customer(m_data->connection());
+        Dataset customer(m_session->connection());
         Bills::openCustomer(customer, ui->Combo_Cust->currentText());
         // The bill's own header values, as the editor shows them now (never saved from here).
-        Dataset header(m_data->connection());
+        Dataset header(m_session->connection());
         fillHeader(header);
-        ReportPrint::preview(this, m_data, QStringLiteral("fr_Bills"), lines,
+        ReportPrint::preview(this, m_session, QStringLiteral("fr_Bills"), lines,
                              {{QStringLiteral("Custom"), &customer}, {QStringLiteral("Bill"), &header}},
                              {{QStringLiteral("Memo_BigMoney"), inCapitals}});
     });
@@ -232,9 +236,9 @@ void TFrm_AddBill::done(int result)
     if (!m_closed) {
         m_closed = true;
         guarded(this, [this] {
-            GridColumns::saveColumns(m_data, ui->DBGridEh1, Layout, 0);
+            GridColumns::saveColumns(m_session, ui->DBGridEh1, Layout, 0);
             // Lines not saved are dropped with the cache.
-            m_data->Qry_BillDetail->close();
+            m_session->sales().editedBillLines()->close();
         });
     }
     RecordEditor::done(result);

@@ -8,7 +8,6 @@
 
 class Dataset;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_AddBill; }
 
 // The sales bill editor: a bill header and its lines. The lines live in the shared line
@@ -47,7 +46,6 @@ private:
 
     std::unique_ptr<Ui::TFrm_AddBill> ui;
     Session *m_session;
-    TFrm_Data *m_data;
     QVariant m_custCode; // as the customer row stores it
     bool m_closed = false;
 };

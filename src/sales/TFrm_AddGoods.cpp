@@ -1,7 +1,10 @@
 #include "TFrm_AddGoods.h"
 #include "ui_TFrm_AddGoods.h"
 #include "TFrm_Goods.h"
-#include "data/TFrm_Data.h"
+#include "areas/SalesArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/TFrm_Tree.h"
 #include "store/Transaction.h"
 #include "store/queries/Goods.h"
@@ -19,7 +22,7 @@ const QString Warning = QStringLiteral("警告");
 } // namespace
 
 TFrm_AddGoods::TFrm_AddGoods(Session *session, QWidget *parent)
-    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddGoods>()), m_session(session), m_data(session->data())
+    : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddGoods>()), m_session(session)
 {
     ui->setupUi(this);
     m_categoryButton = ui->Edit_Category->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
@@ -40,11 +43,11 @@ TFrm_AddGoods::~TFrm_AddGoods() = default;
 void TFrm_AddGoods::showSteps()
 {
     ui->Combo_Units->clear();
-    ui->Combo_Units->addItems(Goods::units(m_data->connection()));
+    ui->Combo_Units->addItems(Goods::units(m_session->connection()));
     // Opened from the main window's goods menu the goods list may never have been
     // shown: the editor then works on every goods.
-    if (!m_data->Qry_Goods->isOpen())
-        Goods::openAll(*m_data->Qry_Goods);
+    if (!m_session->sales().goods()->isOpen())
+        Goods::openAll(*m_session->sales().goods());
 
     if (isAdding()) {
         setWindowTitle(QStringLiteral("添加商品"));
@@ -53,12 +56,12 @@ void TFrm_AddGoods::showSteps()
         ui->DBNavigator1->setEnabled(false);
         clearInputs();
         m_categoryCode = TFrm_Goods::rememberedCategory();
-        ui->Edit_Category->setText(Goods::categoryName(m_data->connection(), m_categoryCode));
+        ui->Edit_Category->setText(Goods::categoryName(m_session->connection(), m_categoryCode));
     } else {
         setWindowTitle(QStringLiteral("编辑商品"));
         ui->Btn_OK->setText(QStringLiteral("保存(&S)"));
-        ui->DBNavigator1->setDataset(m_data->Qry_Goods);
-        if (m_data->Qry_Goods->isEmpty())
+        ui->DBNavigator1->setDataset(m_session->sales().goods());
+        if (m_session->sales().goods()->isEmpty())
             clearInputs();
         else
             loadRecord();
@@ -80,9 +83,9 @@ void TFrm_AddGoods::clearInputs()
 void TFrm_AddGoods::loadRecord()
 {
     guarded(this, [this] {
-        const Dataset *goods = m_data->Qry_Goods;
+        const Dataset *goods = m_session->sales().goods();
         m_categoryCode = goods->text(QStringLiteral("Category"));
-        ui->Edit_Category->setText(Goods::categoryName(m_data->connection(), m_categoryCode));
+        ui->Edit_Category->setText(Goods::categoryName(m_session->connection(), m_categoryCode));
         m_oldCode = goods->text(QStringLiteral("GoodsCode"));
         ui->Edit_GoodsCode->setText(m_oldCode);
         ui->Edit_GoodsName->setText(goods->text(QStringLiteral("GoodsName")));
@@ -98,7 +101,7 @@ void TFrm_AddGoods::loadRecord()
 void TFrm_AddGoods::chooseCategory()
 {
     guarded(this, [this] {
-        TFrm_Tree tree(m_data, this);
+        TFrm_Tree tree(m_session, this);
         tree.CategoryTable = QStringLiteral("Goods_Category");
         tree.RootCaption = QStringLiteral("商品分类");
         tree.SelectMode = TFrm_Tree::GoodsEditor;
@@ -166,7 +169,7 @@ void TFrm_AddGoods::save()
 
 bool TFrm_AddGoods::refuseDuplicate(const QString &code, const QString &message)
 {
-    if (!Goods::codeExists(m_data->connection(), code))
+    if (!Goods::codeExists(m_session->connection(), code))
         return false;
     Messages::box(this, message, Warning, Msg::Icon::Information);
     ui->Edit_GoodsCode->setFocus();
@@ -177,7 +180,7 @@ bool TFrm_AddGoods::refuseDuplicate(const QString &code, const QString &message)
 // is given up, so that the list shows what is stored.
 void TFrm_AddGoods::writeRow(const Prices &prices)
 {
-    Dataset *goods = m_data->Qry_Goods;
+    Dataset *goods = m_session->sales().goods();
     try {
         writeValues(prices);
     } catch (...) {
@@ -188,7 +191,7 @@ void TFrm_AddGoods::writeRow(const Prices &prices)
 
 void TFrm_AddGoods::writeValues(const Prices &prices)
 {
-    Dataset *goods = m_data->Qry_Goods;
+    Dataset *goods = m_session->sales().goods();
     goods->setValue(QStringLiteral("Category"), m_categoryCode);
     goods->setValue(QStringLiteral("GoodsCode"), ui->Edit_GoodsCode->text());
     goods->setValue(QStringLiteral("GoodsName"), ui->Edit_GoodsName->text());
@@ -205,7 +208,7 @@ void TFrm_AddGoods::addGoods(const Prices &prices)
 {
     if (refuseDuplicate(ui->Edit_GoodsCode->text(), QStringLiteral("商品编码有重复，请您换一个产品编码!")))
         return;
-    Dataset *goods = m_data->Qry_Goods;
+    Dataset *goods = m_session->sales().goods();
     goods->append();
     writeRow(prices);
     clearInputs(); // the category stays for the next goods
@@ -214,7 +217,7 @@ void TFrm_AddGoods::addGoods(const Prices &prices)
 
 void TFrm_AddGoods::changeGoods(const Prices &prices)
 {
-    Dataset *goods = m_data->Qry_Goods;
+    Dataset *goods = m_session->sales().goods();
     const QString code = ui->Edit_GoodsCode->text();
     if (goods->isEmpty() || goods->currentRow() < 0)
         return;
@@ -227,11 +230,11 @@ void TFrm_AddGoods::changeGoods(const Prices &prices)
     if (refuseDuplicate(code, QStringLiteral("货品编码有重复，请您换一个货品编码!")))
         return;
     bool posted = false;
-    const bool saved = tryInTransaction(*m_data->connection(), [&] {
+    const bool saved = tryInTransaction(*m_session->connection(), [&] {
         goods->edit();
         writeRow(prices);
         posted = true;
-        Goods::renameInBillLines(m_data->connection(), m_oldCode, code);
+        Goods::renameInBillLines(m_session->connection(), m_oldCode, code);
     });
     if (saved) {
         accept();

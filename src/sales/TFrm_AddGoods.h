@@ -9,7 +9,6 @@
 class QAction;
 class QLineEdit;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_AddGoods; }
 
 // The goods editor: adds goods to the shared goods query Qry_Goods (any number in a
@@ -43,7 +42,6 @@ private:
     std::unique_ptr<Ui::TFrm_AddGoods> ui;
     QAction *m_categoryButton;
     Session *m_session;
-    TFrm_Data *m_data;
     QString m_categoryCode; // saved into Category
     QString m_oldCode;      // the code as loaded (edit mode)
 };

@@ -1,7 +1,10 @@
 #include "TFrm_Goods.h"
 #include "ui_TFrm_Goods.h"
 #include "TFrm_S_Goods.h"
-#include "data/TFrm_Data.h"
+#include "areas/SalesArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/CategoryTree.h"
 #include "main/GridColumns.h"
 #include "main/GridExport.h"
@@ -32,14 +35,14 @@ QString nodeCode(const QTreeWidgetItem *node)
 QPointer<TFrm_Goods> TFrm_Goods::s_open;
 
 TFrm_Goods::TFrm_Goods(Session *session, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Goods>()), m_session(session), m_data(session->data())
+    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Goods>()), m_session(session)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     ui->Splitter1->setSizes({220, 740});
     ui->DBGridEh1->setReadOnly(true);
-    ui->DBGridEh1->setDataset(m_data->Qry_Goods);
+    ui->DBGridEh1->setDataset(m_session->sales().goods());
     ui->Btn_Add->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     ui->Btn_Search->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
@@ -83,20 +86,20 @@ TFrm_Goods::TFrm_Goods(Session *session, QWidget *parent)
     connect(ui->DBGridEh1, &QAbstractItemView::doubleClicked, this,
             [this] { m_session->runCommand(QString::fromLatin1(Cmd::EditGoods)); });
     connect(ui->DBGridEh1, &DataGrid::titleClicked, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(ui->DBGridEh1, m_data->Qry_Goods); });
+        guarded(this, [this] { GridColumns::ApplySort(ui->DBGridEh1, m_session->sales().goods()); });
     });
 
     // Goods added or deleted while the list is open are counted at once.
     const auto count = [this] {
-        ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_data->Qry_Goods->recordCount()));
+        ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_session->sales().goods()->recordCount()));
     };
-    connect(m_data->Qry_Goods, &Dataset::rowInserted, this, count);
-    connect(m_data->Qry_Goods, &Dataset::rowRemoved, this, count);
+    connect(m_session->sales().goods(), &Dataset::rowInserted, this, count);
+    connect(m_session->sales().goods(), &Dataset::rowRemoved, this, count);
 
     s_open = this;
     guarded(this, [this] {
         WaitCursor wait;
-        Goods::openAll(*m_data->Qry_Goods);
+        Goods::openAll(*m_session->sales().goods());
         listReloaded();
         refreshTree();
     });
@@ -111,14 +114,14 @@ QString TFrm_Goods::rememberedCategory()
 
 void TFrm_Goods::listReloaded()
 {
-    ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_data->Qry_Goods->recordCount()));
-    GridColumns::applyColumns(m_data, ui->DBGridEh1, m_data->Qry_Goods, Layout);
+    ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_session->sales().goods()->recordCount()));
+    GridColumns::applyColumns(m_session, ui->DBGridEh1, m_session->sales().goods(), Layout);
 }
 
 void TFrm_Goods::refreshTree()
 {
     guarded(this, [this] {
-        Dataset categories(m_data->connection());
+        Dataset categories(m_session->connection());
         FillCategoryTree(ui->TreeView1, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
         ui->TreeView1->setCurrentItem(ui->TreeView1->topLevelItem(0));
     });
@@ -132,9 +135,9 @@ void TFrm_Goods::showNode(QTreeWidgetItem *node)
         WaitCursor wait;
         if (node->parent()) {
             m_category = nodeCode(node);
-            Goods::openCategory(*m_data->Qry_Goods, m_category);
+            Goods::openCategory(*m_session->sales().goods(), m_category);
         } else {
-            Goods::openAll(*m_data->Qry_Goods);
+            Goods::openAll(*m_session->sales().goods());
         }
         listReloaded();
     });
@@ -161,7 +164,7 @@ void TFrm_Goods::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        guarded(this, [this] { GridColumns::saveColumns(m_data, ui->DBGridEh1, Layout, 0); });
+        guarded(this, [this] { GridColumns::saveColumns(m_session, ui->DBGridEh1, Layout, 0); });
     }
     QDialog::done(result);
 }

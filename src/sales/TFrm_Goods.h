@@ -7,7 +7,6 @@
 class QMenu;
 class QTreeWidgetItem;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_Goods; }
 
 // The goods list: the shared goods query Qry_Goods in a grid beside the goods category
@@ -41,7 +40,6 @@ private:
 
     std::unique_ptr<Ui::TFrm_Goods> ui;
     Session *m_session;
-    TFrm_Data *m_data;
     QMenu *m_treeMenu;  // PopupMenu1
     QMenu *m_gridMenu;  // PopupMenu2
     QString m_category; // remembered category code

@@ -1,6 +1,7 @@
 #include "TFrm_S_Goods.h"
 #include "ui_TFrm_S_Goods.h"
-#include "data/TFrm_Data.h"
+#include "areas/SalesArea.h"
+#include "ui/Session.h"
 #include "store/queries/Goods.h"
 #include "ui/Guarded.h"
 #include "ui/Session.h"
@@ -24,7 +25,7 @@ void TFrm_S_Goods::search()
 {
     const bool found = guarded(this, [this] {
         WaitCursor wait;
-        Goods::openSearch(*m_session->data()->Qry_Goods,
+        Goods::openSearch(*m_session->sales().goods(),
                           {ui->Edit_Code->text(), ui->Edit_Name->text(), ui->Edit_Unit->text()},
                           Goods::SearchStyle::Search);
     });

@@ -1,6 +1,8 @@
 #include "TFrm_SelectGoods.h"
 #include "ui_TFrm_SelectGoods.h"
-#include "data/TFrm_Data.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/CategoryTree.h"
 #include "main/GridColumns.h"
 #include "store/queries/Bills.h"
@@ -20,8 +22,8 @@ constexpr int TypingPauseMs = 150;
 } // namespace
 
 TFrm_SelectGoods::TFrm_SelectGoods(Session *session, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrm_SelectGoods>()), m_session(session), m_data(session->data()),
-      m_goods(std::make_unique<Dataset>(session->data()->connection()))
+    : QDialog(parent), ui(std::make_unique<Ui::TFrm_SelectGoods>()), m_session(session),
+      m_goods(std::make_unique<Dataset>(session->connection()))
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -55,7 +57,7 @@ TFrm_SelectGoods::TFrm_SelectGoods(Session *session, QWidget *parent)
         WaitCursor wait;
         Goods::openAll(*m_goods);
         reloaded(OwnLayout);
-        Dataset categories(m_data->connection());
+        Dataset categories(m_session->connection());
         FillCategoryTree(ui->TreeView1, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
     });
 }
@@ -71,7 +73,7 @@ void TFrm_SelectGoods::setBill(Dataset *lines, std::function<QString()> billNumb
 void TFrm_SelectGoods::reloaded(const QString &layout)
 {
     ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_goods->recordCount()));
-    GridColumns::applyColumns(m_data, ui->DBGridEh1, m_goods.get(), layout);
+    GridColumns::applyColumns(m_session, ui->DBGridEh1, m_goods.get(), layout);
 }
 
 void TFrm_SelectGoods::search()
@@ -121,7 +123,7 @@ void TFrm_SelectGoods::choose()
     }
     guarded(this, [&] {
         const QString billNumber = m_billNumber ? m_billNumber() : QString();
-        if (Bills::hasLine(m_data->connection(), billNumber, code)
+        if (Bills::hasLine(m_session->connection(), billNumber, code)
             && Messages::box(this, code + QStringLiteral("已经添加，还要添加吗？"), QStringLiteral("询问"),
                              Msg::Icon::Information, Msg::Buttons::YesNo) != Msg::Answer::Yes)
             return;
@@ -149,7 +151,7 @@ void TFrm_SelectGoods::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        guarded(this, [this] { GridColumns::saveColumns(m_data, ui->DBGridEh1, OwnLayout, 0); });
+        guarded(this, [this] { GridColumns::saveColumns(m_session, ui->DBGridEh1, OwnLayout, 0); });
     }
     QDialog::done(result);
 }

@@ -8,7 +8,6 @@
 class Dataset;
 class QTreeWidgetItem;
 class Session;
-class TFrm_Data;
 namespace Ui { class TFrm_SelectGoods; }
 
 // The goods picker: a goods list of its own with a search that runs while typing and a
@@ -46,7 +45,6 @@ private:
 
     std::unique_ptr<Ui::TFrm_SelectGoods> ui;
     Session *m_session;
-    TFrm_Data *m_data;
     std::unique_ptr<Dataset> m_goods; // Qry_Goods of the picker
     Mode m_mode = ForBill;
     Dataset *m_lines = nullptr;

@@ -4,7 +4,9 @@
 #include "TFrm_DatabaseKey.h"
 #include "TFrm_Import.h"
 #include "TFrm_OpenDatabase.h"
-#include "data/TFrm_Data.h"
+#include "store/Connection.h"
+#include "store/IniSettings.h"
+#include "ui/Session.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/ProgramDir.h"
@@ -37,14 +39,14 @@ bool compactDatabase(Session *session)
 {
     QWidget *parent = session->dialogParent();
     closeChildWindows(session);
-    TFrm_Data *data = session->data();
-    const QString current = data->databasePath();
+    DatabaseHost *database = &session->database();
+    const QString current = database->databasePath();
     // On a server the server's database is tidied (VACUUM ANALYZE); otherwise always the
     // local file, also when the program works on another one.
     const QString local = Connection::isServerLocation(current) ? current
                                                                 : ProgramDir::file(QStringLiteral("DataBase/Custom.mdb"));
-    const bool readOnly = data->isReadOnly();
-    data->closeConnection();
+    const bool readOnly = database->isReadOnly();
+    database->closeConnection();
     bool compacted = false;
     {
         QProgressDialog bar(QStringLiteral("正在压缩数据库…"), QString(), 0, 0, parent);
@@ -59,7 +61,7 @@ bool compactDatabase(Session *session)
     }
     Messages::plain(parent, compacted ? QStringLiteral("压缩数据库成功!") : QStringLiteral("压缩数据库失败!"));
     try {
-        data->switchDatabase(current, readOnly);
+        database->switchDatabase(current, readOnly);
     } catch (const DbError &error) {
         Messages::errorReport(parent, error.text());
     }
@@ -70,20 +72,20 @@ bool openDatabase(Session *session)
 {
     QWidget *parent = session->dialogParent();
     closeChildWindows(session);
-    TFrm_Data *data = session->data();
-    TFrm_OpenDatabase choice(data->databasePath(), parent);
+    DatabaseHost *database = &session->database();
+    TFrm_OpenDatabase choice(database->databasePath(), parent);
     if (choice.exec() != QDialog::Accepted)
         return false;
     const QString path = choice.location();
     try {
         WaitCursor wait;
-        if (!data->switchDatabaseAskingKey(path, parent))
+        if (!database->switchDatabaseAskingKey(path, parent))
             return false;
     } catch (const DbError &error) {
         Messages::errorReport(parent, error.text());
         return false;
     }
-    Setting::DBConn.write(data->settings(), path);
+    Setting::DBConn.write(database->settings(), path);
     return true;
 }
 

@@ -2,7 +2,9 @@
 #include "ui_TFrm_Backup.h"
 #include "store/Connection.h"
 #include "DataToolCommands.h"
-#include "data/TFrm_Data.h"
+#include "store/Connection.h"
+#include "store/IniSettings.h"
+#include "ui/Session.h"
 #include "store/DatabaseKey.h"
 #include "store/DbError.h"
 #include "store/ProgramDir.h"
@@ -41,7 +43,7 @@ TFrm_Backup::TFrm_Backup(Session *session, QWidget *parent)
         ui->DriveComboBox1->addItem(i < captions.size() ? captions.at(i) + QStringLiteral("  ") + shown(m_places.at(i))
                                                         : shown(m_places.at(i)));
 
-    IniSettings &ini = session->data()->settings();
+    IniSettings &ini = session->settings();
     const int drive = Setting::BackupDrive.read(ini);
     const QString directory = Setting::BackupDirectory.read(ini);
     if (!directory.isEmpty())
@@ -87,7 +89,7 @@ QString TFrm_Backup::databaseFile()
 
 QString TFrm_Backup::database() const
 {
-    const QString current = m_session->data()->databasePath();
+    const QString current = m_session->database().databasePath();
     return Connection::isServerLocation(current) ? current : databaseFile();
 }
 
@@ -222,10 +224,10 @@ bool TFrm_Backup::restore()
 
     // Nothing stays open on the old file: child windows close, the connection closes.
     closeChildWindows(m_session);
-    TFrm_Data *module = m_session->data();
-    const QString current = module->databasePath();
-    const bool readOnly = module->isReadOnly();
-    module->closeConnection();
+    DatabaseHost *host = &m_session->database();
+    const QString current = host->databasePath();
+    const bool readOnly = host->isReadOnly();
+    host->closeConnection();
     bool restored = false;
     {
         WaitCursor wait;
@@ -237,7 +239,7 @@ bool TFrm_Backup::restore()
         }
     }
     try {
-        module->switchDatabase(current, readOnly);
+        host->switchDatabase(current, readOnly);
     } catch (const DbError &error) {
         Messages::errorReport(this, error.text());
     }
@@ -250,7 +252,7 @@ bool TFrm_Backup::restore()
 
 void TFrm_Backup::done(int result)
 {
-    IniSettings &ini = m_session->data()->settings();
+    IniSettings &ini = m_session->settings();
     Setting::BackupDrive.write(ini, ui->DriveComboBox1->currentIndex());
     Setting::BackupDirectory.write(ini, folder());
     QDialog::done(result);

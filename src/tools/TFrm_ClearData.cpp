@@ -1,6 +1,7 @@
 #include "TFrm_ClearData.h"
 #include "ui_TFrm_ClearData.h"
-#include "data/TFrm_Data.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "store/queries/ClearData.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
@@ -12,7 +13,7 @@ TFrm_ClearData::TFrm_ClearData(Session *session, QWidget *parent)
 {
     ui->setupUi(this);
     ui->CLB_Data->clear();
-    for (const QString &caption : ClearData::offeredActions(*session->data()->connection())) {
+    for (const QString &caption : ClearData::offeredActions(*session->connection())) {
         auto *item = new QListWidgetItem(caption, ui->CLB_Data);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
@@ -37,7 +38,7 @@ bool TFrm_ClearData::clear()
     bool cleared = false;
     {
         WaitCursor wait;
-        cleared = ClearData::run(*m_session->data()->connection(), ticked);
+        cleared = ClearData::run(*m_session->connection(), ticked);
     }
     if (cleared)
         Messages::confirm(this, QStringLiteral("数据初始化成功!"), Msg::Buttons::Ok);

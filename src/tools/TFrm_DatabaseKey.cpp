@@ -2,6 +2,8 @@
 #include "DataToolCommands.h"
 #include "data/TFrm_Data.h"
 #include "store/Connection.h"
+#include "ui/Session.h"
+#include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/KeyRing.h"
 #include "store/queries/Maintenance.h"
@@ -33,7 +35,7 @@ TFrm_DatabaseKey::TFrm_DatabaseKey(Session *session, QWidget *parent) : QDialog(
                        "数据库文件用这个密码加密。没有密码,复制了文件的人也读不出其中的客户资料。\n"
                        "请记住新密码:忘记了它,数据库就再也打不开了。留空则恢复所有安装共用的默认密码。\n"
                        "更改以前做的备份仍用备份时的密码,恢复时会询问。")
-            .arg(QDir::toNativeSeparators(session->data()->databasePath())),
+            .arg(QDir::toNativeSeparators(session->database().databasePath())),
         this);
     text->setObjectName(QStringLiteral("Lbl_KeyHint"));
     text->setWordWrap(true);
@@ -72,18 +74,18 @@ TFrm_DatabaseKey::TFrm_DatabaseKey(Session *session, QWidget *parent) : QDialog(
 void TFrm_DatabaseKey::command(Session *session)
 {
     QWidget *parent = session->dialogParent();
-    TFrm_Data *data = session->data();
+    DatabaseHost *database = &session->database();
     if (session->operatorName() != Administrator) {
         Messages::box(parent, QStringLiteral("只有系统管理员(Admin)可以更改数据库加密密码。"), QStringLiteral("提醒"),
                       Msg::Icon::Information);
         return;
     }
-    if (Connection::isServerLocation(data->databasePath())) {
+    if (Connection::isServerLocation(database->databasePath())) {
         Messages::box(parent, QStringLiteral("服务器上的数据库不用加密密码,由服务器的用户和密码保护。"), QStringLiteral("提醒"),
                       Msg::Icon::Information);
         return;
     }
-    if (data->isReadOnly()) {
+    if (database->isReadOnly()) {
         Messages::box(parent, TFrm_Data::readOnlyNotice(), QStringLiteral("提醒"), Msg::Icon::Information);
         return;
     }
@@ -109,9 +111,9 @@ bool TFrm_DatabaseKey::changeKey()
 
     // Nothing stays open on the file while it is replaced by its re-keyed copy.
     closeChildWindows(m_session);
-    TFrm_Data *module = m_session->data();
-    const QString database = module->databasePath();
-    module->closeConnection();
+    DatabaseHost *host = &m_session->database();
+    const QString database = host->databasePath();
+    host->closeConnection();
     QString problem;
     {
         WaitCursor wait;
@@ -122,7 +124,7 @@ bool TFrm_DatabaseKey::changeKey()
         }
     }
     try {
-        module->switchDatabase(database);
+        host->switchDatabase(database);
     } catch (const DbError &error) {
         Messages::errorReport(this, error.text());
     }

@@ -1,7 +1,9 @@
 #include "TFrm_Import.h"
 #include "ui_TFrm_Import.h"
 #include "sheets/CustomerImport.h"
-#include "data/TFrm_Data.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/GridColumns.h"
 #include "store/DbError.h"
 #include "store/ProgramDir.h"
@@ -77,8 +79,7 @@ TFrm_Import::TFrm_Import(Session *session, SheetData sheet, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFrm_Import>()), m_session(session), m_sheet(std::move(sheet))
 {
     ui->setupUi(this);
-    TFrm_Data *module = session->data();
-    Connection *connection = module->connection();
+    Connection *connection = session->connection();
     m_mapping = std::make_unique<Dataset>(connection);
     m_mapping->setObjectName(QStringLiteral("Qry_Import"));
     m_titles = std::make_unique<Dataset>(connection);
@@ -98,7 +99,7 @@ TFrm_Import::TFrm_Import(Session *session, SheetData sheet, QWidget *parent)
     grid->setReadOnly(false);
     grid->setDataset(m_mapping.get());
     Import::openMapping(*m_mapping);
-    GridColumns::applyColumns(module, grid, m_mapping.get(), Layout);
+    GridColumns::applyColumns(session, grid, m_mapping.get(), Layout);
     const int captionColumn = grid->columnOfField(QStringLiteral("FieldName"));
     const int titleColumn = grid->columnOfField(QStringLiteral("F_Field"));
     for (int column = 0; column < grid->gridColumnCount(); ++column)
@@ -130,7 +131,7 @@ void TFrm_Import::showUnmapped()
 {
     int unmapped = 0;
     try {
-        unmapped = CustomerImport::unmappedColumnCount(*m_session->data()->connection(), m_sheet);
+        unmapped = CustomerImport::unmappedColumnCount(*m_session->connection(), m_sheet);
     } catch (const CustomerImport::Failure &) {
         // a mapping that cannot run is named when the import starts
     }
@@ -181,7 +182,7 @@ bool TFrm_Import::start()
 {
     if (!commitPending())
         return false;
-    Connection *connection = m_session->data()->connection();
+    Connection *connection = m_session->connection();
     ui->Btn_Start->setEnabled(false);
     const int total = CustomerImport::dataRowCount(m_sheet);
     std::unique_ptr<QProgressDialog> bar;
@@ -243,7 +244,7 @@ void TFrm_Import::importCommand(Session *session)
     for (int column = 1; column <= sheet.columnCount(); ++column)
         titles.append(sheet.text(1, column));
     try {
-        Import::storeTitles(*session->data()->connection(), titles);
+        Import::storeTitles(*session->connection(), titles);
     } catch (const DbError &error) {
         Messages::errorReport(parent, error.text());
         return;

@@ -1,6 +1,9 @@
 #include "TFrm_Other.h"
 #include "ui_TFrm_Other.h"
-#include "data/TFrm_Data.h"
+#include "areas/CompanyArea.h"
+#include "store/Dataset.h"
+#include "store/Connection.h"
+#include "ui/Session.h"
 #include "main/GridColumns.h"
 #include "ui/DataGrid.h"
 #include "ui/Guarded.h"
@@ -21,7 +24,7 @@ Lookups::List listOf(int page)
 } // namespace
 
 TFrm_Other::TFrm_Other(Session *session, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Other>()), m_data(session->data()), m_values(m_data->Qry_Other)
+    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Other>()), m_session(session), m_values(m_session->company().lookupValues())
 {
     ui->setupUi(this);
     m_grids = {ui->DBGridEh1, ui->DBGridEh2, ui->DBGridEh3, ui->DBGridEh4, ui->DBGridEh5, ui->DBGridEh6};
@@ -61,7 +64,7 @@ void TFrm_Other::showPage(int page)
     if (page < 0 || page >= PageCount)
         return;
     Lookups::openList(*m_values, listOf(page));
-    GridColumns::applyColumns(m_data, m_grids[size_t(page)], m_values, OtherLayout);
+    GridColumns::applyColumns(m_session, m_grids[size_t(page)], m_values, OtherLayout);
 }
 
 bool TFrm_Other::commitPending()

@@ -9,7 +9,7 @@
 class Dataset;
 class DataGrid;
 class Session;
-class TFrm_Data;
+class Session;
 namespace Ui { class TFrm_Other; }
 
 // The lookup lists: countries, job titles, departments, customer sources, customer
@@ -48,7 +48,7 @@ private:
     void showPage(int page);
 
     std::unique_ptr<Ui::TFrm_Other> ui;
-    TFrm_Data *m_data;
+    Session *m_session;
     Dataset *m_values; // the data module's shared query Qry_Other
     std::array<DataGrid *, PageCount> m_grids{};
 };

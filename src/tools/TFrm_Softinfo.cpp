@@ -1,13 +1,15 @@
 #include "TFrm_Softinfo.h"
 #include "ui_TFrm_Softinfo.h"
-#include "data/TFrm_Data.h"
+#include "areas/CompanyArea.h"
+#include "store/Dataset.h"
+#include "ui/Session.h"
 #include "store/queries/Company.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/Session.h"
 
 TFrm_Softinfo::TFrm_Softinfo(Session *session, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Softinfo>()), m_info(session->data()->Qry_Custom)
+    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Softinfo>()), m_info(session->company().info())
 {
     ui->setupUi(this);
     m_inputs = {{ui->Edit_name, QStringLiteral("Company")}, {ui->Edit_user, QStringLiteral("Regname")},

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "store/queries/OperatorScope.h"
+#include "ui/DatabaseHost.h"
 
 #include <QString>
 #include <functional>
 #include <typeinfo>
 
+class ActivityArea;
+class CompanyArea;
+class CustomerArea;
 class QAction;
 class QWidget;
-class TFrm_Data;
+class SalesArea;
 
 // The 20 rights slots of an operator, slot k being the k-th rights row in key order.
 // What a slot stands for is fixed by its position, so the values are the slot numbers.
@@ -29,8 +33,10 @@ enum class Right : int {
 inline constexpr int RightsSlots = 20;
 
 // What a subsystem window may ask of the program around it: who is working, with which
-// rights, the shared queries, the commands, the status bar and the child-window area.
-// The main window implements it; windows never depend on the main window itself.
+// rights, the database and the areas whose lists windows share (customers and contacts,
+// activities, goods and bills, the company and its lookups), the commands, the status bar
+// and the child-window area. The main window implements it; windows never depend on the
+// main window itself, and a test may give a window a stand-in.
 class Session
 {
 public:
@@ -41,7 +47,13 @@ public:
     virtual bool hasRight(Right right) const = 0;
     OperatorScope scope() const { return {operatorName(), hasRight(Right::ExportAndViewAll)}; }
 
-    virtual TFrm_Data *data() const = 0;
+    virtual DatabaseHost &database() const = 0;
+    virtual CustomerArea &customers() const = 0;
+    virtual ActivityArea &activities() const = 0;
+    virtual SalesArea &sales() const = 0;
+    virtual CompanyArea &company() const = 0;
+    Connection *connection() const { return database().connection(); }
+    IniSettings &settings() const { return database().settings(); }
 
     // A command by its name (see Commands.h); nullptr for an unknown name.
     virtual QAction *command(const QString &name) const = 0;

@@ -215,7 +215,7 @@ void TestActivityLog::listOpensOnOwnEntries()
     QVERIFY(child<QLineEdit>(list, "Edit_Key")->text().isEmpty());
     QVERIFY(list->findChild<DataGrid *>(QStringLiteral("DBGrid1")));
 
-    Dataset *daily = m_data->Qry_Daily;
+    Dataset *daily = m_data->activities().diary();
     QCOMPARE(daily->sql(), QStringLiteral("Select * from T_Daily where author=:Author Order by AddDate"));
     QCOMPARE(daily->parameter(QStringLiteral("Author")).toString(), QStringLiteral("张三"));
     QCOMPARE(subjects(daily), (Texts{"拜访客户", "整理名片", "周一例会"})); // oldest first
@@ -243,23 +243,23 @@ void TestActivityLog::listIsOneChildWindow()
     login(QStringLiteral("李四"), true, 0);
     QPointer<TFrm_Daily> list = openList();
     QVERIFY(list);
-    QCOMPARE(subjects(m_data->Qry_Daily), Texts{"月度总结"});
+    QCOMPARE(subjects(m_data->activities().diary()), Texts{"月度总结"});
     child<QLineEdit>(list, "Edit_Key")->setText(QStringLiteral("华信"));
     QTest::mouseClick(child<QPushButton>(list, "Btn_Search"), Qt::LeftButton);
-    QCOMPARE(m_data->Qry_Daily->recordCount(), 2);
+    QCOMPARE(m_data->activities().diary()->recordCount(), 2);
 
     // Asked again, the open window comes to the front as it is.
     QCOMPARE(openList(), list.data());
     QCOMPARE(m_main->childWindows().size(), 1);
-    QCOMPARE(m_data->Qry_Daily->recordCount(), 2);
+    QCOMPARE(m_data->activities().diary()->recordCount(), 2);
 
     // Closing frees the window; the diary query keeps its last list.
     list->parentWidget()->close();
     QTRY_VERIFY(list.isNull());
-    QVERIFY(m_data->Qry_Daily->isOpen());
-    QCOMPARE(m_data->Qry_Daily->recordCount(), 2);
+    QVERIFY(m_data->activities().diary()->isOpen());
+    QCOMPARE(m_data->activities().diary()->recordCount(), 2);
     QVERIFY(openList());
-    QCOMPARE(subjects(m_data->Qry_Daily), Texts{"月度总结"});
+    QCOMPARE(subjects(m_data->activities().diary()), Texts{"月度总结"});
 }
 
 void TestActivityLog::search_data()
@@ -281,11 +281,11 @@ void TestActivityLog::search()
     TFrm_Daily *list = openList();
     child<QLineEdit>(list, "Edit_Key")->setText(keyword);
     QTest::mouseClick(child<QPushButton>(list, "Btn_Search"), Qt::LeftButton);
-    QCOMPARE(m_data->Qry_Daily->sql(), QStringLiteral("Select * from T_Daily where subject like :Pattern or content like :Pattern"));
-    QCOMPARE(m_data->Qry_Daily->parameter(QStringLiteral("Pattern")).toString(), QLatin1Char('%') + keyword + QLatin1Char('%'));
+    QCOMPARE(m_data->activities().diary()->sql(), QStringLiteral("Select * from T_Daily where subject like :Pattern or content like :Pattern"));
+    QCOMPARE(m_data->activities().diary()->parameter(QStringLiteral("Pattern")).toString(), QLatin1Char('%') + keyword + QLatin1Char('%'));
     Texts sortedFound = found;
     sortedFound.sort();
-    QCOMPARE(subjects(m_data->Qry_Daily, true), sortedFound);
+    QCOMPARE(subjects(m_data->activities().diary(), true), sortedFound);
     QVERIFY(m_messages->shown.isEmpty());
     QVERIFY(child<QPushButton>(list, "Btn_Search")->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
@@ -298,11 +298,11 @@ void TestActivityLog::searchByEnterAndQuote()
     child<QLineEdit>(list, "Edit_Key")->setFocus();
     QTest::keyClicks(child<QLineEdit>(list, "Edit_Key"), QStringLiteral("O'N"));
     QTest::keyClick(child<QLineEdit>(list, "Edit_Key"), Qt::Key_Return);
-    QCOMPARE(subjects(m_data->Qry_Daily), Texts{"O'Neil 来电"});
+    QCOMPARE(subjects(m_data->activities().diary()), Texts{"O'Neil 来电"});
     QVERIFY(m_messages->shown.isEmpty());
     // The operator's name is a value too, never a piece of the statement.
-    Diary::openOwn(*m_data->Qry_Daily, QStringLiteral("O'Neil"));
-    QCOMPARE(m_data->Qry_Daily->sql(), QStringLiteral("Select * from T_Daily where author=:Author Order by AddDate"));
+    Diary::openOwn(*m_data->activities().diary(), QStringLiteral("O'Neil"));
+    QCOMPARE(m_data->activities().diary()->sql(), QStringLiteral("Select * from T_Daily where author=:Author Order by AddDate"));
     QVERIFY(m_messages->shown.isEmpty());
 }
 
@@ -333,7 +333,7 @@ void TestActivityLog::contextMenuAndDoubleClick()
     QTest::mouseClick(child<DataGrid>(list, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(child<DataGrid>(list, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(ran, Texts{"EditDaily"});
-    QCOMPARE(m_data->Qry_Daily->currentRow(), 1);
+    QCOMPARE(m_data->activities().diary()->currentRow(), 1);
 }
 
 void TestActivityLog::deleteFromMenu_data()
@@ -349,7 +349,7 @@ void TestActivityLog::deleteFromMenu()
     QFETCH(Msg::Answer, answer);
     QFETCH(Texts, left);
     TFrm_Daily *list = openList();
-    m_data->Qry_Daily->setCurrentRow(1);
+    m_data->activities().diary()->setCurrentRow(1);
     m_messages->answer(answer);
     child<QMenu>(list, "PopupMenu1")->actions().at(2)->trigger();
     QCOMPARE(m_messages->shown.size(), 1);
@@ -358,7 +358,7 @@ void TestActivityLog::deleteFromMenu()
     QCOMPARE(asked.title, QStringLiteral("警告"));
     QCOMPARE(asked.icon, Msg::Icon::Information);
     QCOMPARE(asked.buttons, Msg::Buttons::YesNoDefaultNo);
-    QCOMPARE(subjects(m_data->Qry_Daily), left);
+    QCOMPARE(subjects(m_data->activities().diary()), left);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Daily where author='张三'")), int(left.size()));
 }
 
@@ -439,8 +439,8 @@ void TestActivityLog::addLoop()
                                   "((Subject='电话回访' and Content='第一行\n第二行') or (Subject='O''Neil 回电' and coalesce(Content,'')=''))")),
              2);
     // The list shows the new entries at once.
-    QCOMPARE(m_data->Qry_Daily->recordCount(), 5);
-    QCOMPARE(m_data->Qry_Daily->text(QStringLiteral("Subject")), QStringLiteral("O'Neil 回电"));
+    QCOMPARE(m_data->activities().diary()->recordCount(), 5);
+    QCOMPARE(m_data->activities().diary()->text(QStringLiteral("Subject")), QStringLiteral("O'Neil 回电"));
     QTest::mouseClick(child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
     QVERIFY(!w->isVisible());
     QCOMPARE(count(QStringLiteral("select count(*) from T_Daily")), 7);
@@ -478,7 +478,7 @@ void TestActivityLog::emptySubject()
     QVERIFY(w->isVisible());
     QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText(), QStringLiteral("没有主题的内容"));
     QVERIFY(child<QLineEdit>(w, "Edit_Subject")->hasFocus());
-    QCOMPARE(m_data->Qry_Daily->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->activities().diary()->state(), Dataset::State::Browse);
 }
 
 void TestActivityLog::blankSubjectPasses()
@@ -494,8 +494,8 @@ void TestActivityLog::blankSubjectPasses()
 void TestActivityLog::editSavesCurrentAndCloses()
 {
     openList();
-    m_data->Qry_Daily->setCurrentRow(2); // 周一例会
-    const QVariant id = m_data->Qry_Daily->value(QStringLiteral("DailyID"));
+    m_data->activities().diary()->setCurrentRow(2); // 周一例会
+    const QVariant id = m_data->activities().diary()->value(QStringLiteral("DailyID"));
     auto w = editor(EditorMode::Edit);
     QCOMPARE(child<QLineEdit>(w, "Edit_Subject")->text(), QStringLiteral("周一例会"));
     child<QLineEdit>(w, "Edit_Subject")->setText(QStringLiteral("周一例会（改）"));
@@ -511,7 +511,7 @@ void TestActivityLog::editSavesCurrentAndCloses()
                        .arg(id.toInt())),
              1);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Daily")), 5);
-    QCOMPARE(m_data->Qry_Daily->text(QStringLiteral("Subject")), QStringLiteral("周一例会（改）"));
+    QCOMPARE(m_data->activities().diary()->text(QStringLiteral("Subject")), QStringLiteral("周一例会（改）"));
 }
 
 void TestActivityLog::editNavigatorLoadsRows()
@@ -543,7 +543,7 @@ void TestActivityLog::editOtherAuthorsEntry()
     TFrm_Daily *list = openList();
     child<QLineEdit>(list, "Edit_Key")->setText(QStringLiteral("月度"));
     QTest::mouseClick(child<QPushButton>(list, "Btn_Search"), Qt::LeftButton);
-    QCOMPARE(subjects(m_data->Qry_Daily), Texts{"月度总结"});
+    QCOMPARE(subjects(m_data->activities().diary()), Texts{"月度总结"});
     auto w = editor(EditorMode::Edit);
     QTest::mouseClick(child<QPushButton>(w, "Btn_OK"), Qt::LeftButton);
     // Saving makes the current operator the author.
@@ -555,7 +555,7 @@ void TestActivityLog::editOnEmptyListAdds()
 {
     login(QStringLiteral("赵六"));
     openList();
-    QVERIFY(m_data->Qry_Daily->isEmpty());
+    QVERIFY(m_data->activities().diary()->isEmpty());
     auto w = editor(EditorMode::Edit);
     QVERIFY(child<QLineEdit>(w, "Edit_Subject")->text().isEmpty());
     QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
@@ -567,19 +567,19 @@ void TestActivityLog::editOnEmptyListAdds()
     QCOMPARE(count(QStringLiteral("select count(*) from T_Daily where Subject='第一篇' and author='赵六' and AddDate='%1'")
                        .arg(QDate::currentDate().toString(Qt::ISODate))),
              1);
-    QCOMPARE(subjects(m_data->Qry_Daily), Texts{"第一篇"});
+    QCOMPARE(subjects(m_data->activities().diary()), Texts{"第一篇"});
 }
 
 void TestActivityLog::addWithoutListOpensOwnList()
 {
-    QVERIFY(!m_data->Qry_Daily->isOpen());
+    QVERIFY(!m_data->activities().diary()->isOpen());
     auto w = editor(EditorMode::Add);
     child<QLineEdit>(w, "Edit_Subject")->setText(QStringLiteral("新日记"));
     QTest::mouseClick(child<QPushButton>(w, "Btn_OK"), Qt::LeftButton);
     QVERIFY(m_messages->shown.isEmpty());
-    QCOMPARE(m_data->Qry_Daily->sql(), QStringLiteral("Select * from T_Daily where author=:Author Order by AddDate"));
-    QCOMPARE(m_data->Qry_Daily->parameter(QStringLiteral("Author")).toString(), QStringLiteral("张三"));
-    QCOMPARE(subjects(m_data->Qry_Daily), (Texts{"拜访客户", "整理名片", "周一例会", "新日记"}));
+    QCOMPARE(m_data->activities().diary()->sql(), QStringLiteral("Select * from T_Daily where author=:Author Order by AddDate"));
+    QCOMPARE(m_data->activities().diary()->parameter(QStringLiteral("Author")).toString(), QStringLiteral("张三"));
+    QCOMPARE(subjects(m_data->activities().diary()), (Texts{"拜访客户", "整理名片", "周一例会", "新日记"}));
     QCOMPARE(count(QStringLiteral("select count(*) from T_Daily where Subject='新日记' and author='张三'")), 1);
 }
 
@@ -589,7 +589,7 @@ void TestActivityLog::addWhileBrowserShowsCustomers()
 {
     m_data->connection()->exec(QStringLiteral("insert into custom (CustCode, Company, F_User) values (5, '华信科技', '张三')"));
     m_main->showCustomerBrowser();
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 5));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 5));
     for (bool listOpen : {false, true}) {
         if (listOpen)
             openList();
@@ -599,12 +599,12 @@ void TestActivityLog::addWhileBrowserShowsCustomers()
         QTest::mouseClick(child<QPushButton>(w, "Btn_OK"), Qt::LeftButton);
         QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
         QCOMPARE(count(QStringLiteral("select count(*) from T_Daily where Subject='%1' and author='张三'").arg(subject)), 1);
-        QVERIFY(subjects(m_data->Qry_Daily).contains(subject));
+        QVERIFY(subjects(m_data->activities().diary()).contains(subject));
     }
     // Moving in the customer list leaves the diary as it is.
-    const int rows = m_data->Qry_Daily->recordCount();
-    m_data->Qry_Cust->first();
-    QCOMPARE(m_data->Qry_Daily->recordCount(), rows);
+    const int rows = m_data->activities().diary()->recordCount();
+    m_data->customers().list()->first();
+    QCOMPARE(m_data->activities().diary()->recordCount(), rows);
 }
 
 void TestActivityLog::failedSaveKeepsEditorAndList_data()
@@ -618,7 +618,7 @@ void TestActivityLog::failedSaveKeepsEditorAndList()
     SKIP_ON_SERVER(*m_fixture, "a trigger refuses the save");
     QFETCH(EditorMode, mode);
     openList();
-    m_data->Qry_Daily->setCurrentRow(1);
+    m_data->activities().diary()->setCurrentRow(1);
     auto w = editor(mode);
     m_data->connection()->exec(QStringLiteral("create trigger refuse_daily_insert before insert on T_Daily "
                                               "begin select raise(abort, '日记表只读'); end"));
@@ -632,7 +632,7 @@ void TestActivityLog::failedSaveKeepsEditorAndList()
     QVERIFY2(m_messages->last().text.contains(QStringLiteral("日记表只读")), qPrintable(m_messages->last().text));
     QVERIFY(w->isVisible());
     QCOMPARE(child<QLineEdit>(w, "Edit_Subject")->text(), QStringLiteral("写不进去"));
-    Dataset *daily = m_data->Qry_Daily;
+    Dataset *daily = m_data->activities().diary();
     QCOMPARE(daily->state(), Dataset::State::Browse);
     QCOMPARE(subjects(daily), (Texts{"拜访客户", "整理名片", "周一例会"}));
     QCOMPARE(daily->currentRow(), 1);
@@ -642,7 +642,7 @@ void TestActivityLog::failedSaveKeepsEditorAndList()
 void TestActivityLog::editorCommands()
 {
     openList();
-    m_data->Qry_Daily->setCurrentRow(2);
+    m_data->activities().diary()->setCurrentRow(2);
     const QList<std::tuple<const char *, QString, QString>> commands = {
         {"AddDaily", QStringLiteral("新建日记"), QString()},
         {"EditDaily", QStringLiteral("编辑日记"), QStringLiteral("周一例会")}};
@@ -664,7 +664,7 @@ void TestActivityLog::editorCommands()
     QTRY_VERIFY(!m_main->findChild<TFrm_AddDaily *>());
     // The edit command opens the editor on an empty list too.
     login(QStringLiteral("赵六"));
-    Diary::openOwn(*m_data->Qry_Daily, QStringLiteral("赵六"));
+    Diary::openOwn(*m_data->activities().diary(), QStringLiteral("赵六"));
     QCOMPARE(whenModal([&] { m_main->runCommand(QStringLiteral("EditDaily")); }), QStringLiteral("编辑日记"));
 }
 
@@ -772,7 +772,7 @@ void TestActivityLog::remindersLayout()
     QCOMPARE(child<QPushButton>(w, "Btn_Print")->text(), QStringLiteral("打印(&P)"));
     QCOMPARE(child<QPushButton>(w, "Btn_Exit")->text(), QStringLiteral("退出(&Q)"));
     QCOMPARE(child<Dataset>(w, "Qry_Awoke")->objectName(), QStringLiteral("Qry_Awoke"));
-    QVERIFY(child<Dataset>(w, "Qry_Awoke") != m_data->Qry_Schedule);
+    QVERIFY(child<Dataset>(w, "Qry_Awoke") != m_data->activities().schedules());
     QCOMPARE(child<DataGrid>(w, "DBGridEh1")->dataset(), child<Dataset>(w, "Qry_Awoke"));
     QVERIFY(child<DataGrid>(w, "DBGridEh1")->isReadOnly());
     // The columns of the "Schedule" layout, shown ones only, titled by it.
@@ -1031,7 +1031,7 @@ void TestActivityLog::screenshots()
     QTest::qWait(50);
     QVERIFY(m_main->grab().save(QDir(folder).filePath(QStringLiteral("daily_list.png"))));
 
-    m_data->Qry_Daily->setCurrentRow(2);
+    m_data->activities().diary()->setCurrentRow(2);
     auto edit = editor(EditorMode::Edit);
     QTest::qWait(50);
     QVERIFY(edit->grab().save(QDir(folder).filePath(QStringLiteral("daily_editor.png"))));

@@ -128,10 +128,10 @@ void TestSchedules::cleanup()
 
 void TestSchedules::openLists(int custCode)
 {
-    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), custCode));
-    m_data->Qry_Schedule->link();
-    runQuery(m_data->Qry_Schedule, QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
+    runQuery(m_data->customers().list(), QStringLiteral("select * from custom order by CustCode"));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), custCode));
+    m_data->activities().schedules()->link();
+    runQuery(m_data->activities().schedules(), QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
 }
 
 TFrm_Schedule *TestSchedules::openList()
@@ -151,7 +151,7 @@ std::unique_ptr<TFrm_AddSchedule> TestSchedules::editor(EditorMode mode)
 QList<int> TestSchedules::listedIds()
 {
     QList<int> ids;
-    Dataset *q = m_data->Qry_Schedule;
+    Dataset *q = m_data->activities().schedules();
     for (int row = 0; row < q->recordCount(); ++row)
         ids.append(q->value(row, q->fieldIndex(QStringLiteral("ScheduleID"))).toInt());
     std::sort(ids.begin(), ids.end());
@@ -183,8 +183,8 @@ void TestSchedules::listWindowOpens()
     QCOMPARE(child<QLabel>(w, "Label1")->buddy(), child<QDateEdit>(w, "DateTimePicker1"));
     QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
     QCOMPARE(child<QPushButton>(w, "Btn_S_Cust")->text(), QStringLiteral("搜索"));
-    QCOMPARE(m_data->Qry_Schedule->sql(), QStringLiteral("Select * from T_Schedule"));
-    QVERIFY(!m_data->Qry_Schedule->isLinked());
+    QCOMPARE(m_data->activities().schedules()->sql(), QStringLiteral("Select * from T_Schedule"));
+    QVERIFY(!m_data->activities().schedules()->isLinked());
     QCOMPARE(listedIds(), (QList<int>{1, 2, 3, 4}));
     // Columns of the "Schedule" layout: the shown rows in their order.
     QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnFields(), (QStringList{QStringLiteral("StartDate"), QStringLiteral("Company"),
@@ -236,7 +236,7 @@ void TestSchedules::listScope()
     QFETCH(QList<int>, found);
     login(name, viewAll, 1);
     TFrm_Schedule *w = openList();
-    Dataset *schedules = m_data->Qry_Schedule;
+    Dataset *schedules = m_data->activities().schedules();
     // Without the view-all right the statement is narrowed to the operator's rows, the
     // name bound as a value.
     QCOMPARE(schedules->sql(), viewAll ? QStringLiteral("Select * from T_Schedule")
@@ -260,7 +260,7 @@ void TestSchedules::searchBusyState()
 {
     TFrm_Schedule *w = openList();
     bool buttonOff = false, waiting = false;
-    connect(m_data->Qry_Schedule, &Dataset::reset, w, [&] {
+    connect(m_data->activities().schedules(), &Dataset::reset, w, [&] {
         buttonOff = !child<QPushButton>(w, "Btn_S_Cust")->isEnabled();
         waiting = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     });
@@ -300,27 +300,27 @@ void TestSchedules::doubleClickRunsEnabledEdit()
     m_main->EditSchedule->setEnabled(true);
     QTest::mouseDClick(child<DataGrid>(w, "DBGridEh1")->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(edits, 1);
-    QCOMPARE(m_data->Qry_Schedule->currentRow(), 1);
+    QCOMPARE(m_data->activities().schedules()->currentRow(), 1);
 }
 
 // The browser's schedule page follows the current customer again once the list is closed.
 void TestSchedules::closingGivesListBackToBrowser()
 {
     m_main->showCustomerBrowser();
-    const QString browserSql = m_data->Qry_Schedule->sql();
+    const QString browserSql = m_data->activities().schedules()->sql();
     QVERIFY(browserSql.contains(QStringLiteral(":CustCode")));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 5));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 5));
     TFrm_Schedule *w = openList();
     QCOMPARE(listedIds(), (QList<int>{1, 2, 3, 4}));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 7)); // the list does not follow
-    QCOMPARE(m_data->Qry_Schedule->recordCount(), 4);
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 7)); // the list does not follow
+    QCOMPARE(m_data->activities().schedules()->recordCount(), 4);
     QPointer<TFrm_Schedule> guard(w);
     qobject_cast<QMdiSubWindow *>(w->parentWidget())->close();
     QTRY_VERIFY(guard.isNull());
-    QCOMPARE(m_data->Qry_Schedule->sql(), browserSql);
-    QVERIFY(m_data->Qry_Schedule->isLinked());
+    QCOMPARE(m_data->activities().schedules()->sql(), browserSql);
+    QVERIFY(m_data->activities().schedules()->isLinked());
     QCOMPARE(listedIds(), QList<int>{3});
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 5));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 5));
     QCOMPARE(listedIds(), (QList<int>{1, 2}));
 }
 
@@ -336,7 +336,7 @@ void TestSchedules::reloginLeavesNoListBehind()
     });
     m_main->relogin();
     QVERIFY(m_main->findChildren<TFrm_Schedule *>().isEmpty());
-    QVERIFY(!m_data->Qry_Schedule->isOpen());
+    QVERIFY(!m_data->activities().schedules()->isOpen());
     QVERIFY(m_messages->shown.isEmpty());
 }
 
@@ -474,7 +474,7 @@ void TestSchedules::addLoop()
     QCOMPARE(row.date(QStringLiteral("AwokeDate")), QDate(2026, 4, 8));
     QCOMPARE(row.text(QStringLiteral("Memo")), QStringLiteral("第一行\n第二行"));
     QCOMPARE(row.text(QStringLiteral("F_User")), QStringLiteral("李四"));
-    QCOMPARE(m_data->Qry_Schedule->recordCount(), 3); // the browser's schedule page shows it
+    QCOMPARE(m_data->activities().schedules()->recordCount(), 3); // the browser's schedule page shows it
 
     // Cleared for the next one; company and both reminder boxes stay.
     for (QComboBox *c : {child<QComboBox>(w, "Combo_Subject"), child<QComboBox>(w, "Combo_Type"), child<QComboBox>(w, "Combo_Contact")})
@@ -600,7 +600,7 @@ void TestSchedules::editUnchangedKeepsReminder()
                                               "Awoke, F_User) values (5, '7', '东方贸易', '待定', '2026-03-05', 1, '张三')"));
     TFrm_Schedule *list = openList();
     QVERIFY(list);
-    QVERIFY(m_data->Qry_Schedule->locate(QStringLiteral("ScheduleID"), id));
+    QVERIFY(m_data->activities().schedules()->locate(QStringLiteral("ScheduleID"), id));
     auto w = editor(EditorMode::Edit);
     QCOMPARE(child<QCheckBox>(w, "CB_Awoke")->isChecked(), awoke);
     QCOMPARE(child<QCheckBox>(w, "CB_AwokeDate")->isChecked(), awokeDate.isValid());
@@ -644,7 +644,7 @@ void TestSchedules::editSavesAndCloses()
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where ScheduleID=2 and Type='事务' and Memo='已报价' "
                                   "and StartDate='2026-03-12' and Subject='报价' and CustCode='5' and F_User='张三'")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule")), 4);
-    QCOMPARE(m_data->Qry_Schedule->text(QStringLiteral("Memo")), QStringLiteral("已报价"));
+    QCOMPARE(m_data->activities().schedules()->text(QStringLiteral("Memo")), QStringLiteral("已报价"));
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where ScheduleID=1 and Memo='问候' and Type='电话'")), 1);
 }
 
@@ -697,7 +697,7 @@ void TestSchedules::refusals()
     QVERIFY(w->isVisible());
     QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText(), QStringLiteral("拒绝测试"));
     QCOMPARE(w->focusWidget(), subject.isEmpty() ? static_cast<QWidget *>(child<QComboBox>(w, "Combo_Subject")) : child<QComboBox>(w, "Combo_Type"));
-    QCOMPARE(m_data->Qry_Schedule->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->activities().schedules()->state(), Dataset::State::Browse);
 }
 
 void TestSchedules::ownershipLock_data()
@@ -717,7 +717,7 @@ void TestSchedules::ownershipLock()
     QFETCH(bool, canSave);
     login(QStringLiteral("张三"), true, permit);
     openLists(5);
-    QVERIFY(m_data->Qry_Schedule->locate(QStringLiteral("ScheduleID"), id));
+    QVERIFY(m_data->activities().schedules()->locate(QStringLiteral("ScheduleID"), id));
     auto w = editor(EditorMode::Edit);
     QCOMPARE(child<QPushButton>(w, "Btn_OK")->isEnabled(), canSave);
     QCOMPARE(child<QComboBox>(w, "Combo_Subject")->currentText(), id == 1 ? QStringLiteral("回访") : QStringLiteral("报价")); // readable
@@ -817,11 +817,11 @@ void TestSchedules::contactKeptWhenPassingThrough()
 // current in the hidden browser; it carries that customer's code and shows in the list.
 void TestSchedules::addFromListStoresCustomerCode()
 {
-    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 7)); // hidden behind the list
+    runQuery(m_data->customers().list(), QStringLiteral("select * from custom order by CustCode"));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 7)); // hidden behind the list
     openList();
-    QVERIFY(!m_data->Qry_Schedule->isLinked());
-    QVERIFY(m_data->Qry_Schedule->locate(QStringLiteral("ScheduleID"), 4)); // O'Neil Trading's
+    QVERIFY(!m_data->activities().schedules()->isLinked());
+    QVERIFY(m_data->activities().schedules()->locate(QStringLiteral("ScheduleID"), 4)); // O'Neil Trading's
     auto w = editor(EditorMode::Add);
     QCOMPARE(child<QComboBox>(w, "Combo_Company")->currentText(), QStringLiteral("O'Neil Trading"));
     QVERIFY(!child<QComboBox>(w, "Combo_Company")->isEnabled());
@@ -831,7 +831,7 @@ void TestSchedules::addFromListStoresCustomerCode()
     QVERIFY(m_messages->shown.isEmpty());
     QCOMPARE(scalar(QStringLiteral("select CustCode || Company from T_Schedule where Subject='列表新增'")).toString(),
              QStringLiteral("9O'Neil Trading"));
-    QCOMPARE(m_data->Qry_Schedule->recordCount(), 5); // in the list at once
+    QCOMPARE(m_data->activities().schedules()->recordCount(), 5); // in the list at once
 }
 
 // With no schedule in the list there is no customer in sight: the company box offers the
@@ -839,12 +839,12 @@ void TestSchedules::addFromListStoresCustomerCode()
 void TestSchedules::addFromEmptyListChoosesCustomer()
 {
     login(QStringLiteral("李四"), false, 1);
-    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 5));
+    runQuery(m_data->customers().list(), QStringLiteral("select * from custom order by CustCode"));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 5));
     TFrm_Schedule *list = openList();
     child<QDateEdit>(list, "DateTimePicker1")->setDate(QDate(2000, 1, 1));
     child<QPushButton>(list, "Btn_S_Cust")->click();
-    QVERIFY(m_data->Qry_Schedule->isEmpty());
+    QVERIFY(m_data->activities().schedules()->isEmpty());
     auto w = editor(EditorMode::Add);
     auto *company = child<QComboBox>(w, "Combo_Company");
     QVERIFY(company->isEnabled());
@@ -878,11 +878,11 @@ void TestSchedules::operatorWithQuote()
     w.reset();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
     TFrm_Schedule *list = openList();
-    QCOMPARE(m_data->Qry_Schedule->recordCount(), 1);
-    QCOMPARE(m_data->Qry_Schedule->text(QStringLiteral("Subject")), QStringLiteral("It's done"));
+    QCOMPARE(m_data->activities().schedules()->recordCount(), 1);
+    QCOMPARE(m_data->activities().schedules()->text(QStringLiteral("Subject")), QStringLiteral("It's done"));
     child<QDateEdit>(list, "DateTimePicker1")->setDate(QDate(2026, 6, 1));
     child<QPushButton>(list, "Btn_S_Cust")->click();
-    QCOMPARE(m_data->Qry_Schedule->recordCount(), 1);
+    QCOMPARE(m_data->activities().schedules()->recordCount(), 1);
     auto e = editor(EditorMode::Edit);
     QVERIFY(child<QPushButton>(e, "Btn_OK")->isEnabled()); // the operator's own row
     QVERIFY(m_messages->shown.isEmpty());
@@ -906,9 +906,9 @@ void TestSchedules::databaseErrorKeepsEditorOpen()
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->last().kind, Msg::Kind::ErrorReport);
         QVERIFY(m_messages->last().text.contains(QStringLiteral("injected")));
-        QCOMPARE(m_data->Qry_Schedule->state(), Dataset::State::Browse);
-        QCOMPARE(m_data->Qry_Schedule->recordCount(), 2);
-        QCOMPARE(m_data->Qry_Schedule->text(QStringLiteral("Subject")), QStringLiteral("回访"));
+        QCOMPARE(m_data->activities().schedules()->state(), Dataset::State::Browse);
+        QCOMPARE(m_data->activities().schedules()->recordCount(), 2);
+        QCOMPARE(m_data->activities().schedules()->text(QStringLiteral("Subject")), QStringLiteral("回访"));
         QVERIFY(w->isVisible());
         QCOMPARE(child<QComboBox>(w, "Combo_Subject")->currentText(), QStringLiteral("失败"));
     }
@@ -921,8 +921,8 @@ void TestSchedules::commands()
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("AddSchedule")); }), QStringLiteral("添加联系活动"));
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("EditSchedule")); }), QStringLiteral("编辑联系活动"));
     m_data->connection()->exec(QStringLiteral("delete from T_Schedule where CustCode='7'"));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 7)); // a customer without schedules
-    QVERIFY(m_data->Qry_Schedule->isEmpty());
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 7)); // a customer without schedules
+    QVERIFY(m_data->activities().schedules()->isEmpty());
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("EditSchedule")); }), QString());
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("AddSchedule")); }), QStringLiteral("添加联系活动"));
     QCoreApplication::processEvents();

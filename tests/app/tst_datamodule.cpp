@@ -2,6 +2,7 @@
 #include "TestProgram.h"
 #include "app/Startup.h"
 #include "data/TFrm_Data.h"
+#include "ui/LookupCombo.h"
 #include "store/Connection.h"
 #include "ui/Messages.h"
 
@@ -64,8 +65,8 @@ void TestDataModule::opensLocalFileWithoutConfig()
     QVERIFY(data.connectOK());
     QVERIFY(m_messages.shown.isEmpty());
     QCOMPARE(data.databasePath(), program.databasePath());
-    QVERIFY(data.Qry_Custom->isOpen());
-    QCOMPARE(data.Qry_Custom->recordCount(), 1);
+    QVERIFY(data.company().info()->isOpen());
+    QCOMPARE(data.company().info()->recordCount(), 1);
     QVERIFY(!QFile::exists(program.dir() + QStringLiteral("Config.ini"))); // nothing written
 }
 
@@ -188,7 +189,7 @@ void TestDataModule::busyDatabaseOffersRetry()
             QCOMPARE(question.buttons, Msg::Buttons::YesNo);
         }
         if (connected)
-            QCOMPARE(data.Qry_Custom->recordCount(), 1);
+            QCOMPARE(data.company().info()->recordCount(), 1);
     }
     holder.reset();
     QFile written(program.dir() + QStringLiteral("Config.ini"));
@@ -221,18 +222,18 @@ void TestDataModule::sharedQueriesAndLinks()
     for (const char *name : {"DS_Cust", "DS_Contact", "DS_Schedule", "DS_Daily", "DS_Bill", "DS_Detail",
                              "DS_BillDetail", "DS_Goods", "DS_Other"})
         QVERIFY2(data.findChild<DataSource *>(QString::fromLatin1(name)), name);
-    QCOMPARE(data.Qry_Cust->sql(), QStringLiteral("select * from custom"));
-    QCOMPARE(data.Qry_Contact->sql(), QStringLiteral("select * from contact"));
-    QCOMPARE(data.Qry_BillDetail->sql(), QStringLiteral("select * from T_BillDetail"));
-    QVERIFY(data.Qry_BillDetail->cachedUpdates());
+    QCOMPARE(data.customers().list()->sql(), QStringLiteral("select * from custom"));
+    QCOMPARE(data.customers().contacts()->sql(), QStringLiteral("select * from contact"));
+    QCOMPARE(data.sales().editedBillLines()->sql(), QStringLiteral("select * from T_BillDetail"));
+    QVERIFY(data.sales().editedBillLines()->cachedUpdates());
 
     data.connection()->exec(QStringLiteral("insert into custom (CustCode, Company) values (1,'甲'), (2,'乙')"));
     data.connection()->exec(QStringLiteral("insert into T_Schedule (CustCode, Company) values ('2','乙')"));
-    runQuery(data.Qry_Cust, QStringLiteral("select * from custom"));
-    runQuery(data.Qry_Schedule, QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
-    QCOMPARE(data.Qry_Schedule->recordCount(), 0);
-    data.Qry_Cust->next();
-    QCOMPARE(data.Qry_Schedule->recordCount(), 1);
+    runQuery(data.customers().list(), QStringLiteral("select * from custom"));
+    runQuery(data.activities().schedules(), QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
+    QCOMPARE(data.activities().schedules()->recordCount(), 0);
+    data.customers().list()->next();
+    QCOMPARE(data.activities().schedules()->recordCount(), 1);
     Dataset scratch(data.connection());
     QCOMPARE(runSql(&scratch, QStringLiteral("delete from T_Schedule where CustCode='2'")), 1);
 }
@@ -247,11 +248,11 @@ void TestDataModule::reportTemplatesLoadedOrSkipped()
     file.close();
     TFrm_Data data;
     QVERIFY(m_messages.shown.isEmpty()); // the three missing files are skipped silently
-    QCOMPARE(data.reports().size(), size_t(4));
-    QCOMPARE(data.report(QStringLiteral("fr_Envelop"))->layout(), QByteArray("layout"));
-    QVERIFY(!data.report(QStringLiteral("fr_Bills"))->hasLayout());
-    QCOMPARE(data.report(QStringLiteral("fr_EnveLabel"))->relativeFile(), QStringLiteral("Reports/fr_Label.frf"));
-    QCOMPARE(data.report(QStringLiteral("fr_CustBasic"))->contactVariable(), QStringLiteral("contact_name"));
+    QCOMPARE(data.company().reports().size(), size_t(4));
+    QCOMPARE(data.company().report(QStringLiteral("fr_Envelop"))->layout(), QByteArray("layout"));
+    QVERIFY(!data.company().report(QStringLiteral("fr_Bills"))->hasLayout());
+    QCOMPARE(data.company().report(QStringLiteral("fr_EnveLabel"))->relativeFile(), QStringLiteral("Reports/fr_Label.frf"));
+    QCOMPARE(data.company().report(QStringLiteral("fr_CustBasic"))->contactVariable(), QStringLiteral("contact_name"));
 }
 
 void TestDataModule::lineAmountOnlyWhileBillEditorExists()
@@ -259,13 +260,13 @@ void TestDataModule::lineAmountOnlyWhileBillEditorExists()
     TestProgram program;
     TFrm_Data data;
     data.connection()->exec(QStringLiteral("insert into T_BillDetail (BillCode, Number, SalePrice, Discount) values ('B1',3,2.5,0.9)"));
-    runQuery(data.Qry_BillDetail, QStringLiteral("select * from T_BillDetail where BillCode='B1'"));
-    QVERIFY(data.Qry_BillDetail->isNull(QStringLiteral("money")));
+    runQuery(data.sales().editedBillLines(), QStringLiteral("select * from T_BillDetail where BillCode='B1'"));
+    QVERIFY(data.sales().editedBillLines()->isNull(QStringLiteral("money")));
     auto *editor = new QObject;
-    data.setBillEditor(editor);
-    QCOMPARE(data.Qry_BillDetail->number(QStringLiteral("money")), 6.75);
+    data.sales().setBillEditor(editor);
+    QCOMPARE(data.sales().editedBillLines()->number(QStringLiteral("money")), 6.75);
     delete editor; // the editor closed
-    QVERIFY(data.Qry_BillDetail->isNull(QStringLiteral("money")));
+    QVERIFY(data.sales().editedBillLines()->isNull(QStringLiteral("money")));
 }
 
 void TestDataModule::lineAmountRounding_data()
@@ -287,7 +288,7 @@ void TestDataModule::lineAmountRounding()
     QFETCH(double, price);
     QFETCH(double, discount);
     QFETCH(double, amount);
-    QCOMPARE(TFrm_Data::lineAmount(number, price, discount).toDouble(), amount);
+    QCOMPARE(SalesArea::lineAmount(number, price, discount).toDouble(), amount);
 }
 
 void TestDataModule::contactVariableRule_data()
@@ -339,11 +340,11 @@ void TestDataModule::fillCombos()
     QComboBox combo;
     combo.addItem(QStringLiteral("old"));
     Dataset lookup(data.connection());
-    TFrm_Data::fillComboById(&lookup, &combo, QStringLiteral("Dict_CustType"));
+    LookupCombo::fillById(&lookup, &combo, QStringLiteral("Dict_CustType"));
     QCOMPARE(combo.count(), 3);
     QCOMPARE(combo.itemText(0), QStringLiteral("乙"));
     QCOMPARE(combo.itemText(1), QStringLiteral("甲"));
-    TFrm_Data::fillComboByName(&lookup, &combo, QStringLiteral("Dict_CustType"));
+    LookupCombo::fillByName(&lookup, &combo, QStringLiteral("Dict_CustType"));
     QCOMPARE(combo.count(), 3);
     QCOMPARE(combo.itemText(0), QStringLiteral("甲")); // ' 甲' sorts first by its stored text
 }

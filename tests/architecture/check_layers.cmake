@@ -2,10 +2,13 @@
 #  - statement text lives in store/ only (store/queries/ for the program's own statements):
 #    no window, no report code and no command-line code holds any, at the start of a
 #    string or inside one;
-#  - folders include only the layers below them, so there is no include circle:
-#      store  <-  report  <-  ui  <-  data  <-  printing  <-  main  <-  customers, sales, activities, admin, tools  <-  app
+#  - folders include only the layers below them, so there is no include circle (CMake's
+#    include paths per library refuse the same, see kehu_layer in src/CMakeLists.txt):
+#      store  <-  report  <-  areas  <-  data;   store  <-  ui  <-  data
+#      data  <-  printing, main  <-  customers, sales, activities, admin, tools  <-  app
 #      store  <-  sheets (spreadsheet files, no widgets)  <-  main and above, cli
-#    (report/ knows no widgets and no window; printing/ holds the preview, designer and print windows)
+#    (report/ and areas/ know no widgets and no window; printing/ holds the preview, designer and
+#    print windows)
 #  - no subsystem includes another subsystem or the main window itself.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SRC)
@@ -15,16 +18,17 @@ endif()
 set(allowed_store store)
 set(allowed_sheets store sheets)
 set(allowed_report store report)
-set(allowed_ui store report ui)
-set(allowed_data store report ui data)
-set(allowed_printing store report ui data printing)
-set(allowed_main store report ui data printing sheets main)
+set(allowed_areas store report areas)
+set(allowed_ui store ui)
+set(allowed_data store report areas ui data)
+set(allowed_printing store report areas ui data printing)
+set(allowed_main store report areas ui data sheets main)
 foreach(sub customers sales activities admin tools)
-  set(allowed_${sub} store report ui data printing sheets main ${sub})
+  set(allowed_${sub} store report areas ui data printing sheets main ${sub})
 endforeach()
-set(allowed_app store report ui data printing sheets main customers sales activities admin tools app)
+set(allowed_app store report areas ui data printing sheets main customers sales activities admin tools app)
 set(allowed_cli store report sheets cli)
-set(statement_free_folders ui data printing main customers sales activities admin tools app report cli sheets)
+set(statement_free_folders areas ui data printing main customers sales activities admin tools app report cli sheets)
 set(subsystems customers sales activities admin tools)
 
 set(failures "")
@@ -46,8 +50,8 @@ foreach(file IN LISTS sources)
         string(APPEND failures "${file}: includes the main window; windows use their Session\n")
       endif()
     endif()
-    if(folder STREQUAL "report" AND line MATCHES "^#include <(QtWidgets/|QtPrintSupport/)?Q(Widget|Dialog|Application|Printer|PrintDialog|Graphics[A-Za-z]*|PushButton|Label|MessageBox|ScrollArea)>")
-      string(APPEND failures "${file}: a widget in report/, which draws for every device without windows\n")
+    if((folder STREQUAL "report" OR folder STREQUAL "areas") AND line MATCHES "^#include <(QtWidgets/|QtPrintSupport/)?Q(Widget|Dialog|Application|Printer|PrintDialog|Graphics[A-Za-z]*|PushButton|Label|MessageBox|ScrollArea)>")
+      string(APPEND failures "${file}: a widget in ${folder}/, which knows no windows\n")
     endif()
     if(folder IN_LIST statement_free_folders)
       string(TOLOWER "${line}" lower)

@@ -26,7 +26,7 @@ WindowFixture::WindowFixture()
     data = std::make_unique<TFrm_Data>();
     // Window tests read their small lists in front, so that every step is done when the
     // next one runs; loading in the background has tests of its own.
-    data->Qry_Cust->setBackgroundLoading(false);
+    data->customers().list()->setBackgroundLoading(false);
     main = std::make_unique<TFrm_Main>();
     main->setDataModule(data.get());
     installWindowCommands(main.get());
@@ -48,7 +48,7 @@ void WindowFixture::deliverReportTemplates()
     const QDir source(QStringLiteral(KEHU_ASSETS_DIR "Reports"));
     for (const QString &file : source.entryList(QDir::Files))
         QFile::copy(source.filePath(file), programDir + QStringLiteral("Reports/") + file);
-    for (const auto &report : data->reports())
+    for (const auto &report : data->company().reports())
         report->load(programDir);
 }
 

@@ -108,9 +108,9 @@ void TestContactEditor::login(const QString &name, int permit)
 // The lists as the browser holds them: customer 5 current, its two contacts.
 void TestContactEditor::openLists()
 {
-    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom"));
-    m_data->Qry_Contact->link();
-    runQuery(m_data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+    runQuery(m_data->customers().list(), QStringLiteral("select * from custom"));
+    m_data->customers().contacts()->link();
+    runQuery(m_data->customers().contacts(), QStringLiteral("Select * From Contact where CustCode=:CustCode"));
 }
 
 std::unique_ptr<TFrm_AddContact> TestContactEditor::editor(EditorMode mode)
@@ -240,7 +240,7 @@ void TestContactEditor::addLoop()
     QCOMPARE(row.text(QStringLiteral("F_User")), QStringLiteral("李四"));
     // Unticked "主联系人" still makes this contact the customer's main contact.
     QCOMPARE(scalar(QStringLiteral("select MainContact from custom where CustCode=5")).toString(), QStringLiteral(" 赵工 "));
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 3); // the browser's contact list shows it
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 3); // the browser's contact list shows it
 
     for (QLineEdit *e : {child<QLineEdit>(w, "Edit_Name"), child<QLineEdit>(w, "Edit_Tel"), child<QLineEdit>(w, "Edit_Mobile"), child<QLineEdit>(w, "Edit_Fax"), child<QLineEdit>(w, "Edit_Email")})
         QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
@@ -335,7 +335,7 @@ void TestContactEditor::nameRules()
 
 void TestContactEditor::noCompanyShown()
 {
-    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom where CustCode<0")); // no current customer
+    runQuery(m_data->customers().list(), QStringLiteral("select * from custom where CustCode<0")); // no current customer
     auto w = editor(EditorMode::Add);
     QCOMPARE(child<QComboBox>(w, "Combo_Cust")->currentText(), QString());
     child<QLineEdit>(w, "Edit_Name")->setText(QStringLiteral("孤儿"));
@@ -375,7 +375,7 @@ void TestContactEditor::editSavesAndCloses()
                                   "and F_User='张三' and CustCode=5 and Birthday='1980-05-01'")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from contact")), 2);
     QCOMPARE(scalar(QStringLiteral("select MainContact from custom where CustCode=5")).toString(), QStringLiteral("王总"));
-    QCOMPARE(m_data->Qry_Contact->text(QStringLiteral("ContactName")), QStringLiteral("王总"));
+    QCOMPARE(m_data->customers().contacts()->text(QStringLiteral("ContactName")), QStringLiteral("王总"));
 }
 
 void TestContactEditor::ownershipLock_data()
@@ -395,7 +395,7 @@ void TestContactEditor::ownershipLock()
     QFETCH(bool, canSave);
     login(QStringLiteral("张三"), permit);
     openLists();
-    m_data->Qry_Contact->setCurrentRow(row);
+    m_data->customers().contacts()->setCurrentRow(row);
     auto w = editor(EditorMode::Edit);
     QCOMPARE(child<QPushButton>(w, "Btn_OK")->isEnabled(), canSave);
     QCOMPARE(child<QLineEdit>(w, "Edit_Name")->text(), row == 0 ? QStringLiteral("王经理") : QStringLiteral("李会计")); // readable
@@ -437,9 +437,9 @@ void TestContactEditor::saveRollsBack()
     QCOMPARE(count(QStringLiteral("select count(*) from contact where ContactName='失败者'")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from contact")), 2);
     QCOMPARE(scalar(QStringLiteral("select MainContact from custom where CustCode=5")).toString(), QStringLiteral("王经理"));
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 2);
-    QCOMPARE(m_data->Qry_Contact->state(), Dataset::State::Browse);
-    QCOMPARE(m_data->Qry_Contact->text(QStringLiteral("ContactName")), QStringLiteral("王经理"));
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 2);
+    QCOMPARE(m_data->customers().contacts()->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->customers().contacts()->text(QStringLiteral("ContactName")), QStringLiteral("王经理"));
     QCOMPARE(w->isVisible(), addMode); // add mode stays open, cleared for the next contact
     if (addMode)
         QVERIFY(child<QLineEdit>(w, "Edit_Name")->text().isEmpty());
@@ -455,7 +455,7 @@ void TestContactEditor::customerGoneFailsSave()
     child<QPushButton>(w, "Btn_OK")->click();
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("保存数据失败!")});
     QCOMPARE(count(QStringLiteral("select count(*) from contact where ContactName='新人'")), 0);
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 2);
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 2);
 }
 
 // Two customers of the same name: the contact goes to the one shown, not the first found.
@@ -463,7 +463,7 @@ void TestContactEditor::sameCompanyNameTakesShownCustomer()
 {
     m_data->connection()->exec(QStringLiteral("insert into custom (CustCode, Company) values (3, '东方贸易')"));
     openLists();
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 7));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 7));
     auto w = editor(EditorMode::Add);
     QCOMPARE(child<QComboBox>(w, "Combo_Cust")->currentText(), QStringLiteral("东方贸易"));
     child<QLineEdit>(w, "Edit_Name")->setText(QStringLiteral("孙经理"));
@@ -495,8 +495,8 @@ void TestContactEditor::oddCustomerCodeKeptExactly()
     c->exec(QStringLiteral("insert into contact (CustCode, Company, ContactName, F_User) values (%1, '异码公司', '甲', '张三')")
                 .arg(storedCode));
     openLists();
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("Company"), QStringLiteral("异码公司")));
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 1);
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("Company"), QStringLiteral("异码公司")));
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 1);
 
     auto w = editor(EditorMode::Add);
     child<QLineEdit>(w, "Edit_Name")->setText(QStringLiteral("新人"));
@@ -508,11 +508,11 @@ void TestContactEditor::oddCustomerCodeKeptExactly()
     QCOMPARE(scalar(QStringLiteral("select MainContact from custom where Company='异码公司'")).toString(), QStringLiteral("新人"));
     QCOMPARE(scalar(QStringLiteral("select MainContact from custom where CustCode=5")).toString(), QStringLiteral("王经理"));
     QCOMPARE(scalar(QStringLiteral("select MainContact from custom where CustCode=0")).toString(), QStringLiteral("零"));
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 2); // the list shows the new contact under its customer
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 2); // the list shows the new contact under its customer
     w->close();
 
     // Changing the contact keeps its code and again names the main contact of its own customer.
-    QVERIFY(m_data->Qry_Contact->locate(QStringLiteral("ContactName"), QStringLiteral("甲")));
+    QVERIFY(m_data->customers().contacts()->locate(QStringLiteral("ContactName"), QStringLiteral("甲")));
     auto e = editor(EditorMode::Edit);
     child<QLineEdit>(e, "Edit_Name")->setText(QStringLiteral("甲乙"));
     child<QPushButton>(e, "Btn_OK")->click();
@@ -548,7 +548,7 @@ void TestContactEditor::navigatorInAddMode()
 void TestContactEditor::companyWithQuote()
 {
     openLists();
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 9));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 9));
     auto w = editor(EditorMode::Add);
     QCOMPARE(child<QComboBox>(w, "Combo_Cust")->currentText(), QStringLiteral("O'Neil Trading"));
     child<QLineEdit>(w, "Edit_Name")->setText(QStringLiteral("Sean O'Brien"));
@@ -575,8 +575,8 @@ void TestContactEditor::commands()
     openLists();
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("AddContact")); }), QStringLiteral("添加联系人"));
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("EditContact")); }), QStringLiteral("编辑联系人"));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 7)); // a customer without contacts
-    QVERIFY(m_data->Qry_Contact->isEmpty());
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 7)); // a customer without contacts
+    QVERIFY(m_data->customers().contacts()->isEmpty());
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("EditContact")); }), QString());
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("AddContact")); }), QStringLiteral("添加联系人"));
     QVERIFY(m_main->findChildren<TFrm_AddContact *>().isEmpty());

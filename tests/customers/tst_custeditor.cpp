@@ -136,9 +136,9 @@ void TestCustEditor::login(const QString &name, bool viewAll, int permit)
 // The lists as the browser holds them: every customer, the first one current.
 void TestCustEditor::openLists()
 {
-    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom"));
-    m_data->Qry_Contact->link();
-    runQuery(m_data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+    runQuery(m_data->customers().list(), QStringLiteral("select * from custom"));
+    m_data->customers().contacts()->link();
+    runQuery(m_data->customers().contacts(), QStringLiteral("Select * From Contact where CustCode=:CustCode"));
 }
 
 std::unique_ptr<TFrm_AddCust> TestCustEditor::editor(EditorMode mode)
@@ -323,8 +323,8 @@ void TestCustEditor::addLoopWithAutomaticCodes()
     QCOMPARE(row.date(QStringLiteral("AddDate")), QDate(2024, 6, 1));
     QVERIFY(row.isNull(QStringLiteral("fax")));
     // The browser's list shows the new customer as its current row.
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 3);
-    QCOMPARE(m_data->Qry_Cust->integer(QStringLiteral("CustCode")), 8);
+    QCOMPARE(m_data->customers().list()->recordCount(), 3);
+    QCOMPARE(m_data->customers().list()->integer(QStringLiteral("CustCode")), 8);
 
     // Reset for the next customer: next code, per-customer inputs empty, the kind kept.
     QCOMPARE(child<QLineEdit>(w, "Edit_Code")->text(), QStringLiteral("9"));
@@ -436,7 +436,7 @@ void TestCustEditor::saveRefusals()
     QCOMPARE(child<QLineEdit>(w, "Edit_Code")->text(), code); // inputs unchanged
     QCOMPARE(child<QLineEdit>(w, "Edit_CustName")->text(), name);
     QCOMPARE(scalar(QStringLiteral("select group_concat(CustCode || Company || ifnull(address,''), '|') from custom")).toString(), before);
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 2);
+    QCOMPARE(m_data->customers().list()->recordCount(), 2);
 }
 
 void TestCustEditor::duplicateCodeProposesFreshCode()
@@ -473,8 +473,8 @@ void TestCustEditor::refusedInsertLeavesNoRow()
     QCOMPARE(m_messages->shown.size(), 1);
     QCOMPARE(m_messages->last().kind, Msg::Kind::ErrorReport);
     QVERIFY(m_messages->last().text.contains(QStringLiteral("injected")));
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 2);
-    QCOMPARE(m_data->Qry_Cust->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->customers().list()->recordCount(), 2);
+    QCOMPARE(m_data->customers().list()->state(), Dataset::State::Browse);
     QCOMPARE(child<QLineEdit>(w, "Edit_CustName")->text(), QStringLiteral("新公司"));
     QCOMPARE(child<QLineEdit>(w, "Edit_Code")->text(), QStringLiteral("8"));
 }
@@ -494,8 +494,8 @@ void TestCustEditor::companyWithQuote()
 
     // Renaming it carries the new name, quote and all, to its contacts.
     m_data->connection()->exec(QStringLiteral("insert into contact (CustCode, Company, ContactName) values (8, 'O''Neil Trading', 'Pat')"));
-    m_data->Qry_Cust->refresh();
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 8));
+    m_data->customers().list()->refresh();
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 8));
     auto e = editor(EditorMode::Edit);
     QCOMPARE(child<QLineEdit>(e, "Edit_CustName")->text(), QStringLiteral("O'Neil Trading"));
     child<QLineEdit>(e, "Edit_CustName")->setText(QStringLiteral("O'Neil & O'Hara"));
@@ -507,7 +507,7 @@ void TestCustEditor::companyWithQuote()
 void TestCustEditor::editLoadsCurrentRowAndNavigates()
 {
     openLists();
-    QCOMPARE(m_data->Qry_Cust->integer(QStringLiteral("CustCode")), 5);
+    QCOMPARE(m_data->customers().list()->integer(QStringLiteral("CustCode")), 5);
     auto w = editor(EditorMode::Edit);
     QCOMPARE(w->windowTitle(), QStringLiteral("编辑客户信息"));
     const QList<QPair<QWidget *, QString>> expected = {
@@ -543,8 +543,8 @@ void TestCustEditor::editLoadsCurrentRowAndNavigates()
     // A navigator move drops what was typed and loads the next customer.
     child<QLineEdit>(w, "Edit_CustName")->setText(QStringLiteral("未保存的名称"));
     child<RecordNavigator>(w, "DBNavigator1")->NavNext->click();
-    QCOMPARE(m_data->Qry_Cust->integer(QStringLiteral("CustCode")), 7);
-    QCOMPARE(m_data->Qry_Contact->text(QStringLiteral("ContactName")), QStringLiteral("赵主任")); // the browser follows
+    QCOMPARE(m_data->customers().list()->integer(QStringLiteral("CustCode")), 7);
+    QCOMPARE(m_data->customers().contacts()->text(QStringLiteral("ContactName")), QStringLiteral("赵主任")); // the browser follows
     QCOMPARE(child<QLineEdit>(w, "Edit_Code")->text(), QStringLiteral("7"));
     QCOMPARE(child<QLineEdit>(w, "Edit_CustName")->text(), QStringLiteral("东方贸易"));
     QCOMPARE(child<QLineEdit>(w, "Edit_Category")->text(), QStringLiteral("华北"));
@@ -558,7 +558,7 @@ void TestCustEditor::editLoadsCurrentRowAndNavigates()
 
     // A category code that names no category shows an empty name.
     m_data->connection()->exec(QStringLiteral("update custom set Category='99' where CustCode=7"));
-    m_data->Qry_Cust->refresh();
+    m_data->customers().list()->refresh();
     child<RecordNavigator>(w, "DBNavigator1")->NavLast->click();
     QCOMPARE(child<QLineEdit>(w, "Edit_Category")->text(), QString());
     QCOMPARE(w->categoryCode(), QStringLiteral("99"));
@@ -611,8 +611,8 @@ void TestCustEditor::editCascades()
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where CustCode='7' and Subject='同名' and Company='华信科技'")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Bill where BillCode='XS001' and CustCode=5 and CustName='华信科技'")), 1);
     // The browser's list shows the change at once.
-    QCOMPARE(m_data->Qry_Cust->integer(QStringLiteral("CustCode")), contactCode);
-    QCOMPARE(m_data->Qry_Cust->text(QStringLiteral("Company")), contactCompany);
+    QCOMPARE(m_data->customers().list()->integer(QStringLiteral("CustCode")), contactCode);
+    QCOMPARE(m_data->customers().list()->text(QStringLiteral("Company")), contactCompany);
 }
 
 void TestCustEditor::editCascadeRollsBack_data()
@@ -646,9 +646,9 @@ void TestCustEditor::editCascadeRollsBack()
     QCOMPARE(count(QStringLiteral("select count(*) from contact where CustCode=5 and Company='华信科技'")), 2);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where CustCode='5' and Company='华信科技'")), 2);
     // The list shows the row as stored, and the form still holds what was typed.
-    QCOMPARE(m_data->Qry_Cust->state(), Dataset::State::Browse);
-    QCOMPARE(m_data->Qry_Cust->integer(QStringLiteral("CustCode")), 5);
-    QCOMPARE(m_data->Qry_Cust->text(QStringLiteral("tel")), QStringLiteral("010-1"));
+    QCOMPARE(m_data->customers().list()->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->customers().list()->integer(QStringLiteral("CustCode")), 5);
+    QCOMPARE(m_data->customers().list()->text(QStringLiteral("tel")), QStringLiteral("010-1"));
     QCOMPARE(child<QLineEdit>(w, "Edit_tel")->text(), QStringLiteral("010-9"));
 
     // Without the fault the same save goes through.
@@ -668,7 +668,7 @@ void TestCustEditor::addOddCodedCustomer(const QString &storedCode)
     c->exec(QStringLiteral("insert into T_Schedule (CustCode, Company, Subject) values ('0', '零号公司', '零'), (%1, '异码公司', '甲')")
                 .arg(storedCode));
     openLists();
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("Company"), QStringLiteral("异码公司")));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("Company"), QStringLiteral("异码公司")));
 }
 
 // A customer code that is not a whole number (imported or older data) is matched as it is
@@ -840,8 +840,8 @@ void TestCustEditor::closingStoresPositionsAndRestoresContacts()
     m_main->showCustomerBrowser();
     auto *browser = m_main->findChild<TFrm_Custom *>();
     QVERIFY(browser);
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 1); // own contacts only
-    runQuery(m_data->Qry_Contact, QStringLiteral("select * from contact")); // something else meanwhile
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 1); // own contacts only
+    runQuery(m_data->customers().contacts(), QStringLiteral("select * from contact")); // something else meanwhile
 
     auto w = editor(EditorMode::Add);
     child<QComboBox>(w, "Combo_Country")->setCurrentIndex(3);
@@ -856,10 +856,10 @@ void TestCustEditor::closingStoresPositionsAndRestoresContacts()
     QCOMPARE(ini().readInteger(QStringLiteral("FormConfig"), QStringLiteral("CustFrom"), -9), 2);
     QCOMPARE(ini().readInteger(QStringLiteral("FormConfig"), QStringLiteral("AutoCode"), -9), 0);
 
-    QCOMPARE(m_data->Qry_Contact->sql(), QStringLiteral("Select * From Contact where CustCode=:CustCode and F_User=:Operator"));
-    QCOMPARE(m_data->Qry_Contact->parameter(QStringLiteral("Operator")).toString(), QStringLiteral("张三"));
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 1);
-    QCOMPARE(m_data->Qry_Contact->text(QStringLiteral("ContactName")), QStringLiteral("王经理"));
+    QCOMPARE(m_data->customers().contacts()->sql(), QStringLiteral("Select * From Contact where CustCode=:CustCode and F_User=:Operator"));
+    QCOMPARE(m_data->customers().contacts()->parameter(QStringLiteral("Operator")).toString(), QStringLiteral("张三"));
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 1);
+    QCOMPARE(m_data->customers().contacts()->text(QStringLiteral("ContactName")), QStringLiteral("王经理"));
     QCOMPARE(child<DataGrid>(browser, "Grid_Contact")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("姓名"));
 
     // The positions come back in the next add-mode editor.
@@ -874,15 +874,15 @@ void TestCustEditor::editClosingLeavesPositions()
 {
     ini().writeInteger(QStringLiteral("FormConfig"), QStringLiteral("Country"), 4);
     openLists();
-    runQuery(m_data->Qry_Contact, QStringLiteral("select * from contact"));
+    runQuery(m_data->customers().contacts(), QStringLiteral("select * from contact"));
     auto w = editor(EditorMode::Edit);
     QVERIFY(!child<QCheckBox>(w, "cb_Auto")->isChecked());
     QTest::keyClick(w.get(), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
     QCOMPARE(ini().readInteger(QStringLiteral("FormConfig"), QStringLiteral("Country"), -9), 4);
     QVERIFY(!ini().hasKey(QStringLiteral("FormConfig"), QStringLiteral("AutoCode")));
-    QCOMPARE(m_data->Qry_Contact->sql(), QStringLiteral("Select * From Contact where CustCode=:CustCode"));
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 2);
+    QCOMPARE(m_data->customers().contacts()->sql(), QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 2);
 }
 
 void TestCustEditor::commands()
@@ -901,7 +901,7 @@ void TestCustEditor::commands()
              QStringLiteral("TFrm_AddCust"));
     QCOMPARE(caption, QStringLiteral("编辑客户信息"));
     // With no customer in the list there is nothing to edit.
-    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom where CustCode<0"));
+    runQuery(m_data->customers().list(), QStringLiteral("select * from custom where CustCode<0"));
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("EditCust")); }), QString());
     QCOMPARE(whenModal([&] { m_main->runHandler(QStringLiteral("AddCust")); }), QStringLiteral("TFrm_AddCust"));
     QVERIFY(m_main->findChildren<TFrm_AddCust *>().isEmpty()); // freed after closing

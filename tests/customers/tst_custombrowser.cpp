@@ -143,11 +143,11 @@ void TestCustomBrowser::listsPrintFromTheirMenus()
 void TestCustomBrowser::longListArrivesWhileWindowWorks()
 {
     TFrm_Custom *w = browserOverLongList();
-    QSignalSpy finished(m_data->Qry_Cust, &Dataset::loadFinished);
+    QSignalSpy finished(m_data->customers().list(), &Dataset::loadFinished);
     QStringList statusTexts;
     w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0));
-    QVERIFY(m_data->Qry_Cust->isLoading());
-    while (m_data->Qry_Cust->isLoading()) {
+    QVERIFY(m_data->customers().list()->isLoading());
+    while (m_data->customers().list()->isLoading()) {
         statusTexts.append(m_main->statusPanel(1));
         QTest::qWait(5);
     }
@@ -155,16 +155,16 @@ void TestCustomBrowser::longListArrivesWhileWindowWorks()
     QVERIFY2(statusTexts.first().startsWith(QStringLiteral("正在读取… ")), qPrintable(statusTexts.first()));
     QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 100000 条客户记录"));
     QCOMPARE(child<DataGrid>(w, "Grid_Cust")->model()->rowCount(), 100000);
-    QCOMPARE(m_data->Qry_Cust->currentRow(), 0);
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 2); // the first customer's contacts
+    QCOMPARE(m_data->customers().list()->currentRow(), 0);
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 2); // the first customer's contacts
 
     // A category click while the root is still loading: only the category's customers.
     w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0));
-    QVERIFY(m_data->Qry_Cust->isLoading());
+    QVERIFY(m_data->customers().list()->isLoading());
     w->categoryClicked(node(w, QStringLiteral("0101")));
-    m_data->Qry_Cust->waitForLoaded();
+    m_data->customers().list()->waitForLoaded();
     QTest::qWait(50);
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 30);
+    QCOMPARE(m_data->customers().list()->recordCount(), 30);
     QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 30 条客户记录"));
 }
 
@@ -174,7 +174,7 @@ void TestCustomBrowser::exportDuringLoadHasEveryRow()
 {
     TFrm_Custom *w = browserOverLongList();
     w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0));
-    QVERIFY(m_data->Qry_Cust->isLoading());
+    QVERIFY(m_data->customers().list()->isLoading());
     const QString path = GridExport::exportGrid(w, child<DataGrid>(w, "Grid_Cust"), QStringLiteral("客户列表"));
     QVERIFY(!path.isEmpty());
     QCOMPARE(Spreadsheet::readXlsx(path).rowCount(), 100000 + 1);
@@ -190,7 +190,7 @@ TFrm_Custom *TestCustomBrowser::browserOverLongList()
         "INSERT INTO custom (CustCode, Company, Category, F_User) SELECT i, '批量公司' || i, '0201', '张三' FROM n"));
     login(QStringLiteral("张三"), true);
     TFrm_Custom *w = openBrowser();
-    m_data->Qry_Cust->setBackgroundLoading(true);
+    m_data->customers().list()->setBackgroundLoading(true);
     Dataset::setForegroundWaitMs(0);
     return w;
 }
@@ -211,7 +211,7 @@ TFrm_Custom *TestCustomBrowser::openBrowser()
 QStringList TestCustomBrowser::companies()
 {
     QStringList result;
-    Dataset *q = m_data->Qry_Cust;
+    Dataset *q = m_data->customers().list();
     for (int row = 0; row < q->recordCount(); ++row)
         result.append(q->value(row, q->fieldIndex(QStringLiteral("Company"))).toString());
     return result;
@@ -228,7 +228,7 @@ void TestCustomBrowser::firstLoadThenFullList()
     login(QStringLiteral("Admin"), true);
     TFrm_Custom *w = openBrowser();
     QCOMPARE(w->windowTitle(), QStringLiteral("客户信息"));
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 100);
+    QCOMPARE(m_data->customers().list()->recordCount(), 100);
     // The first list is capped; the status line tells how many there are and how many show.
     QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 150 条客户记录，显示前 100 条"));
     QCOMPARE(child<QComboBox>(w, "Combo_Type")->currentText(), QStringLiteral("公司名称"));
@@ -236,7 +236,7 @@ void TestCustomBrowser::firstLoadThenFullList()
 
     QVERIFY(m_main->runHandler(QStringLiteral("Cust_CustContact")));
     QCOMPARE(m_main->findChildren<TFrm_Custom *>().size(), 1); // the same browser
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 150);
+    QCOMPARE(m_data->customers().list()->recordCount(), 150);
     // The status line follows the list loaded: it no longer speaks of the first hundred.
     QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 150 条客户记录"));
 }
@@ -258,15 +258,15 @@ void TestCustomBrowser::accessScope()
     login(QStringLiteral("张三"), viewAll);
     TFrm_Custom *w = openBrowser();
     w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0)); // root: every customer in scope
-    QCOMPARE(m_data->Qry_Cust->recordCount(), customers);
-    QCOMPARE(m_data->Qry_Contact->recordCount(), contactsOfFirst);
-    QCOMPARE(m_data->Qry_Schedule->recordCount(), contactsOfFirst);
-    for (int row = 0; !viewAll && row < m_data->Qry_Cust->recordCount(); ++row)
-        QCOMPARE(m_data->Qry_Cust->value(row, m_data->Qry_Cust->fieldIndex(QStringLiteral("F_User"))).toString(),
+    QCOMPARE(m_data->customers().list()->recordCount(), customers);
+    QCOMPARE(m_data->customers().contacts()->recordCount(), contactsOfFirst);
+    QCOMPARE(m_data->activities().schedules()->recordCount(), contactsOfFirst);
+    for (int row = 0; !viewAll && row < m_data->customers().list()->recordCount(); ++row)
+        QCOMPARE(m_data->customers().list()->value(row, m_data->customers().list()->fieldIndex(QStringLiteral("F_User"))).toString(),
                  QStringLiteral("张三"));
     child<QLineEdit>(w, "Edit_Key")->setText(QStringLiteral("公司"));
     child<QPushButton>(w, "Btn_S_Cust")->click();
-    QCOMPARE(m_data->Qry_Cust->recordCount(), customers);
+    QCOMPARE(m_data->customers().list()->recordCount(), customers);
 }
 
 void TestCustomBrowser::scopedStatements_data()
@@ -287,32 +287,32 @@ void TestCustomBrowser::scopedStatements()
     auto bound = [](Dataset *query, const char *name) { return query->parameter(QString::fromLatin1(name)).toString(); };
 
     TFrm_Custom *w = openBrowser();
-    QCOMPARE(m_data->Qry_Cust->sql(), QStringLiteral("Select top 100 * from Custom")
+    QCOMPARE(m_data->customers().list()->sql(), QStringLiteral("Select top 100 * from Custom")
                                           + (viewAll ? QString() : QStringLiteral(" where F_User=:Operator")));
-    QCOMPARE(bound(m_data->Qry_Cust, "Operator"), operatorName);
-    QCOMPARE(m_data->Qry_Contact->sql(), QStringLiteral("Select * From Contact where CustCode=:CustCode") + own);
-    QCOMPARE(bound(m_data->Qry_Contact, "Operator"), operatorName);
-    QCOMPARE(m_data->Qry_Schedule->sql(), QStringLiteral("Select * From T_Schedule where CustCode=:CustCode") + own);
-    QCOMPARE(bound(m_data->Qry_Schedule, "Operator"), operatorName);
+    QCOMPARE(bound(m_data->customers().list(), "Operator"), operatorName);
+    QCOMPARE(m_data->customers().contacts()->sql(), QStringLiteral("Select * From Contact where CustCode=:CustCode") + own);
+    QCOMPARE(bound(m_data->customers().contacts(), "Operator"), operatorName);
+    QCOMPARE(m_data->activities().schedules()->sql(), QStringLiteral("Select * From T_Schedule where CustCode=:CustCode") + own);
+    QCOMPARE(bound(m_data->activities().schedules(), "Operator"), operatorName);
 
     w->categoryClicked(node(w, QStringLiteral("01")));
-    QCOMPARE(m_data->Qry_Cust->sql(), QStringLiteral("Select * from custom where category like :Category") + own);
-    QCOMPARE(bound(m_data->Qry_Cust, "Category"), QStringLiteral("01%"));
-    QCOMPARE(bound(m_data->Qry_Cust, "Operator"), operatorName);
+    QCOMPARE(m_data->customers().list()->sql(), QStringLiteral("Select * from custom where category like :Category") + own);
+    QCOMPARE(bound(m_data->customers().list(), "Category"), QStringLiteral("01%"));
+    QCOMPARE(bound(m_data->customers().list(), "Operator"), operatorName);
 
     child<QLineEdit>(w, "Edit_Key")->setText(QStringLiteral("O'Neil"));
     child<QPushButton>(w, "Btn_S_Cust")->click();
-    QCOMPARE(m_data->Qry_Cust->sql(), QStringLiteral("Select * from custom where Company like :Pattern") + own);
-    QCOMPARE(bound(m_data->Qry_Cust, "Pattern"), QStringLiteral("%O'Neil%"));
-    QCOMPARE(bound(m_data->Qry_Cust, "Operator"), operatorName);
+    QCOMPARE(m_data->customers().list()->sql(), QStringLiteral("Select * from custom where Company like :Pattern") + own);
+    QCOMPARE(bound(m_data->customers().list(), "Pattern"), QStringLiteral("%O'Neil%"));
+    QCOMPARE(bound(m_data->customers().list(), "Operator"), operatorName);
 
     child<QComboBox>(w, "Combo_Type")->setCurrentIndex(9);
     emit child<QComboBox>(w, "Combo_Type")->activated(9);
     child<QLineEdit>(w, "Edit_Key")->setText(QStringLiteral("王"));
     child<QPushButton>(w, "Btn_S_Cust")->click();
-    QCOMPARE(m_data->Qry_Cust->sql(), QStringLiteral("select * from Custom where CustCode in (:Code0)") + own);
-    QCOMPARE(m_data->Qry_Cust->parameter(QStringLiteral("Code0")), QVariant(qlonglong(1)));
-    QCOMPARE(bound(m_data->Qry_Cust, "Operator"), operatorName);
+    QCOMPARE(m_data->customers().list()->sql(), QStringLiteral("select * from Custom where CustCode in (:Code0)") + own);
+    QCOMPARE(m_data->customers().list()->parameter(QStringLiteral("Code0")), QVariant(qlonglong(1)));
+    QCOMPARE(bound(m_data->customers().list(), "Operator"), operatorName);
     QVERIFY(m_messages->shown.isEmpty());
 }
 
@@ -322,14 +322,14 @@ void TestCustomBrowser::categorySubtree()
     TFrm_Custom *w = openBrowser();
     QCOMPARE(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0)->text(0), QStringLiteral("客户分类"));
     w->categoryClicked(node(w, QStringLiteral("01")));
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 90); // 01, 0101 and 0102
+    QCOMPARE(m_data->customers().list()->recordCount(), 90); // 01, 0101 and 0102
     QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 90 条客户记录"));
     w->categoryClicked(node(w, QStringLiteral("0101")));
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 30);
+    QCOMPARE(m_data->customers().list()->recordCount(), 30);
     w->categoryClicked(node(w, QStringLiteral("02")));
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 60);
+    QCOMPARE(m_data->customers().list()->recordCount(), 60);
     w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0));
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 150);
+    QCOMPARE(m_data->customers().list()->recordCount(), 150);
 }
 
 void TestCustomBrowser::quickSearchCustomer()
@@ -339,7 +339,7 @@ void TestCustomBrowser::quickSearchCustomer()
     TFrm_Custom *w = openBrowser();
     child<QLineEdit>(w, "Edit_Key")->setText(QStringLiteral("华信公司1"));
     QTest::keyClick(child<QLineEdit>(w, "Edit_Key"), Qt::Key_Return);
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 31); // odd codes starting with 1: 1, 11..19, 101..149
+    QCOMPARE(m_data->customers().list()->recordCount(), 31); // odd codes starting with 1: 1, 11..19, 101..149
     QVERIFY(child<QPushButton>(w, "Btn_S_Cust")->isEnabled());
     child<QLineEdit>(w, "Edit_Key")->setText(QStringLiteral("o'neil"));
     child<QPushButton>(w, "Btn_S_Cust")->click();
@@ -349,7 +349,7 @@ void TestCustomBrowser::quickSearchCustomer()
     child<QComboBox>(w, "Combo_Type")->setCurrentIndex(4); // 电话
     child<QLineEdit>(w, "Edit_Key")->setText(QStringLiteral("010-15"));
     child<QPushButton>(w, "Btn_S_Cust")->click();
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 2); // 15 and 150
+    QCOMPARE(m_data->customers().list()->recordCount(), 2); // 15 and 150
     QVERIFY(m_messages->shown.isEmpty());
 }
 
@@ -365,8 +365,8 @@ void TestCustomBrowser::quickSearchContact()
     QCOMPARE(companies(), QStringList{QStringLiteral("华信公司1")}); // two contacts, one customer
     child<QLineEdit>(w, "Edit_Key")->setText(QStringLiteral("无此人"));
     child<QPushButton>(w, "Btn_S_Cust")->click();
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 0);
-    QCOMPARE(m_data->Qry_Cust->sql(), QStringLiteral("select * from Custom where CustID>0 and CustID<0"));
+    QCOMPARE(m_data->customers().list()->recordCount(), 0);
+    QCOMPARE(m_data->customers().list()->sql(), QStringLiteral("select * from Custom where CustID>0 and CustID<0"));
     QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 0 条客户记录"));
     QVERIFY(m_messages->shown.isEmpty());
 }
@@ -407,35 +407,35 @@ void TestCustomBrowser::detailPagesFollowCustomer()
 {
     login(QStringLiteral("Admin"), true);
     TFrm_Custom *w = openBrowser();
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 2);
-    QVERIFY(!m_data->Qry_Bill->isOpen()); // sales pages are queried only when turned to
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 2);
+    QVERIFY(!m_data->sales().bills()->isOpen()); // sales pages are queried only when turned to
     child<QTabWidget>(w, "PageControl2")->setCurrentIndex(2);
-    QCOMPARE(m_data->Qry_Bill->recordCount(), 1);
+    QCOMPARE(m_data->sales().bills()->recordCount(), 1);
     child<QTabWidget>(w, "PageControl2")->setCurrentIndex(3);
-    QCOMPARE(m_data->Qry_Detail->recordCount(), 2);
+    QCOMPARE(m_data->sales().customerBillLines()->recordCount(), 2);
     QCOMPARE(child<DataGrid>(w, "Grid_Detail")->footerText(child<DataGrid>(w, "Grid_Detail")->columnOfField(QStringLiteral("SaleMoney"))).remove(QLatin1Char(',')).toDouble(), 2500.0);
 
     child<DataGrid>(w, "Grid_Cust")->setCurrentIndex(child<DataGrid>(w, "Grid_Cust")->model()->index(1, 0)); // the operator moves to customer 2
-    QCOMPARE(m_data->Qry_Cust->integer(QStringLiteral("CustCode")), 2);
-    QCOMPARE(m_data->Qry_Contact->text(QStringLiteral("ContactName")), QStringLiteral("赵主任"));
-    QCOMPARE(m_data->Qry_Schedule->recordCount(), 1);
-    QCOMPARE(m_data->Qry_Bill->text(QStringLiteral("BillCode")), QStringLiteral("XS002"));
-    QCOMPARE(m_data->Qry_Detail->recordCount(), 0);
+    QCOMPARE(m_data->customers().list()->integer(QStringLiteral("CustCode")), 2);
+    QCOMPARE(m_data->customers().contacts()->text(QStringLiteral("ContactName")), QStringLiteral("赵主任"));
+    QCOMPARE(m_data->activities().schedules()->recordCount(), 1);
+    QCOMPARE(m_data->sales().bills()->text(QStringLiteral("BillCode")), QStringLiteral("XS002"));
+    QCOMPARE(m_data->sales().customerBillLines()->recordCount(), 0);
     child<DataGrid>(w, "Grid_Cust")->setCurrentIndex(child<DataGrid>(w, "Grid_Cust")->model()->index(2, 0));
-    QCOMPARE(m_data->Qry_Contact->recordCount(), 0);
+    QCOMPARE(m_data->customers().contacts()->recordCount(), 0);
 }
 
 void TestCustomBrowser::titleSortInMemory()
 {
     login(QStringLiteral("Admin"), true);
     TFrm_Custom *w = openBrowser();
-    const QString sql = m_data->Qry_Cust->sql();
+    const QString sql = m_data->customers().list()->sql();
     child<DataGrid>(w, "Grid_Cust")->toggleSortMark(QStringLiteral("CustCode"));
     child<DataGrid>(w, "Grid_Cust")->toggleSortMark(QStringLiteral("CustCode")); // descending
-    QCOMPARE(m_data->Qry_Cust->value(0, m_data->Qry_Cust->fieldIndex(QStringLiteral("CustCode"))).toInt(), 100);
-    QCOMPARE(m_data->Qry_Cust->sql(), sql); // no new statement
+    QCOMPARE(m_data->customers().list()->value(0, m_data->customers().list()->fieldIndex(QStringLiteral("CustCode"))).toInt(), 100);
+    QCOMPARE(m_data->customers().list()->sql(), sql); // no new statement
     child<DataGrid>(w, "Grid_Cust")->clearSortMarks();
-    QCOMPARE(m_data->Qry_Cust->value(0, m_data->Qry_Cust->fieldIndex(QStringLiteral("CustCode"))).toInt(), 1);
+    QCOMPARE(m_data->customers().list()->value(0, m_data->customers().list()->fieldIndex(QStringLiteral("CustCode"))).toInt(), 1);
 }
 
 void TestCustomBrowser::deleteKeyRunsEnabledCommand()
@@ -465,7 +465,7 @@ void TestCustomBrowser::f5RefreshesCustomerGrid()
     child<DataGrid>(w, "Grid_Cust")->setFocus();
     m_data->connection()->exec(QStringLiteral("update custom set Company='改过' where CustCode=1"));
     QTest::keyClick(child<DataGrid>(w, "Grid_Cust"), Qt::Key_F5);
-    QCOMPARE(m_data->Qry_Cust->text(QStringLiteral("Company")), QStringLiteral("改过"));
+    QCOMPARE(m_data->customers().list()->text(QStringLiteral("Company")), QStringLiteral("改过"));
     QCOMPARE(reminders, 0);
 }
 
@@ -485,7 +485,7 @@ void TestCustomBrowser::reloginLeavesNoListBehind()
 {
     login(QStringLiteral("Admin"), true);
     QVERIFY(m_main->runHandler(QStringLiteral("Cust_CustContact")));
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 150);
+    QCOMPARE(m_data->customers().list()->recordCount(), 150);
     QTimer::singleShot(0, m_main, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->inherits("TFrm_Login")) {
@@ -495,7 +495,7 @@ void TestCustomBrowser::reloginLeavesNoListBehind()
     });
     m_main->relogin();
     QVERIFY(m_main->findChildren<TFrm_Custom *>().isEmpty());
-    for (Dataset *q : {m_data->Qry_Cust, m_data->Qry_Contact, m_data->Qry_Schedule})
+    for (Dataset *q : {m_data->customers().list(), m_data->customers().contacts(), m_data->activities().schedules()})
         QVERIFY(!q->isOpen());
     // The edit command finds no customer to open: no editor comes up.
     bool editorOpened = false;
@@ -585,8 +585,8 @@ void TestCustomBrowser::scheduleListRoundTrip()
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
     TFrm_Custom *browser = openBrowser();
-    Dataset *schedules = m_data->Qry_Schedule;
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 3)); // a customer without schedules
+    Dataset *schedules = m_data->activities().schedules();
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 3)); // a customer without schedules
     QCOMPARE(schedules->recordCount(), 0);
 
     QVERIFY(m_main->runHandler(QStringLiteral("Main_Schedule")));
@@ -619,16 +619,16 @@ void TestCustomBrowser::scheduleListRoundTrip()
     };
     QVERIFY(schedules->isLinked());
     QVERIFY(schedules->sql().contains(QStringLiteral(":CustCode")));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 3));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 3));
     QCOMPARE(codesShown(), QStringList());
     QCOMPARE(child<DataGrid>(browser, "Grid_Sch")->model()->rowCount(), 0);
     // Reloading the customer list and the page keeps them the current customer's.
     browser->categoryClicked(child<QTreeWidget>(browser, "TreeView1")->topLevelItem(0));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 1));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 1));
     QCOMPARE(codesShown(), (QStringList{"1", "1"}));
     browser->findChild<QAction *>(QStringLiteral("N_RefreshSch"))->trigger();
     QCOMPARE(codesShown(), (QStringList{"1", "1"}));
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 2));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 2));
     QCOMPARE(codesShown(), QStringList{"2"});
     // Delete acts on the row shown under the customer: customer 2's schedule.
     m_messages->answer(Msg::Answer::Yes);
@@ -641,7 +641,7 @@ void TestCustomBrowser::scheduleListRoundTrip()
         area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(list->parentWidget()));
         QVERIFY(!schedules->isLinked());
         QCOMPARE(codesShown(), (QStringList{"1", "1"}));
-        QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 3));
+        QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 3));
         QCOMPARE(schedules->recordCount(), 2);
     }
 }
@@ -665,8 +665,8 @@ void TestCustomBrowser::searchBringsBrowserToFront()
     child<QPushButton>(&search, "btn_ok")->click();
     QCOMPARE(area->activeSubWindow()->widget(), browser);
     QVERIFY(!browser->parentWidget()->isMinimized());
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 11); // 11 and 110 to 119
-    QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 %1 条客户记录").arg(m_data->Qry_Cust->recordCount()));
+    QCOMPARE(m_data->customers().list()->recordCount(), 11); // 11 and 110 to 119
+    QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 %1 条客户记录").arg(m_data->customers().list()->recordCount()));
 }
 
 // Tab goes on from the tree and from every grid to the next input instead of moving
@@ -722,7 +722,7 @@ void TestCustomBrowser::acceleratorsOfFrameAndBrowserDiffer()
     QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(browser, "Edit_Key"));
     QTest::keyClicks(child<QLineEdit>(browser, "Edit_Key"), QStringLiteral("12"));
     QTest::keyClick(m_main, Qt::Key_S, Qt::AltModifier); // the button clicks after its press shows
-    QTRY_COMPARE(m_data->Qry_Cust->recordCount(), 12); // 12, 112 and 120 to 129
+    QTRY_COMPARE(m_data->customers().list()->recordCount(), 12); // 12, 112 and 120 to 129
 }
 
 void TestCustomBrowser::screenshot()
@@ -747,7 +747,7 @@ void TestCustomBrowser::screenshot()
     m_main->grab().save(QDir(folder).filePath(QStringLiteral("schedulelist_search.png")));
     qobject_cast<QMdiSubWindow *>(list->parentWidget())->close();
     QTRY_VERIFY(list.isNull());
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), 1));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 1));
     child<QTabWidget>(m_main->findChild<TFrm_Custom *>(), "PageControl2")->setCurrentIndex(1);
     QTest::qWait(200);
     m_main->grab().save(QDir(folder).filePath(QStringLiteral("browser_after_list.png")));

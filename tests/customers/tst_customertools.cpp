@@ -249,9 +249,9 @@ void TestCustomerTools::searchSingleCondition()
     child<QPushButton>(&dialog, "btn_ok")->click();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(m_data->Qry_Cust->sql(), expected);
-    QCOMPARE(m_data->Qry_Cust->parameter(parameter).toString(), value);
-    QCOMPARE(codesOf(m_data->Qry_Cust), found);
+    QCOMPARE(m_data->customers().list()->sql(), expected);
+    QCOMPARE(m_data->customers().list()->parameter(parameter).toString(), value);
+    QCOMPARE(codesOf(m_data->customers().list()), found);
 }
 
 void TestCustomerTools::searchJoinsInInputOrder()
@@ -273,7 +273,7 @@ void TestCustomerTools::searchJoinsInInputOrder()
                                                {QStringLiteral("Salesman"), QStringLiteral("张三")},
                                                {QStringLiteral("Income"), QStringLiteral("%万%")}}));
     child<QPushButton>(&dialog, "btn_ok")->click();
-    QCOMPARE(codesOf(m_data->Qry_Cust), QList<int>{1});
+    QCOMPARE(codesOf(m_data->customers().list()), QList<int>{1});
 
     TFrm_S_Cust two(m_main);
     child<QLineEdit>(&two, "Edit_custname")->setText(QStringLiteral("华信"));
@@ -281,7 +281,7 @@ void TestCustomerTools::searchJoinsInInputOrder()
     QCOMPARE(two.statement(),
              QStringLiteral("select * from [custom] where (company like :Company)AND(city like :City)  ORDER BY CustID"));
     child<QPushButton>(&two, "btn_ok")->click();
-    QCOMPARE(codesOf(m_data->Qry_Cust), (QList<int>{1, 6}));
+    QCOMPARE(codesOf(m_data->customers().list()), (QList<int>{1, 6}));
 }
 
 void TestCustomerTools::searchDateRange_data()
@@ -324,7 +324,7 @@ void TestCustomerTools::searchDateRange()
         dates.insert(QStringLiteral("AddedTo"), to);
     QCOMPARE(dialog.parameters(), dates);
     child<QPushButton>(&dialog, "btn_ok")->click();
-    QCOMPARE(codesOf(m_data->Qry_Cust), found);
+    QCOMPARE(codesOf(m_data->customers().list()), found);
 }
 
 void TestCustomerTools::searchOpensBrowserWithCountAndLayout()
@@ -336,7 +336,7 @@ void TestCustomerTools::searchOpensBrowserWithCountAndLayout()
     child<QPushButton>(&dialog, "btn_ok")->click();
     auto *browser = m_main->findChild<TFrm_Custom *>();
     QVERIFY(browser);
-    QCOMPARE(codesOf(m_data->Qry_Cust), (QList<int>{1, 4, 6, 7}));
+    QCOMPARE(codesOf(m_data->customers().list()), (QList<int>{1, 4, 6, 7}));
     QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 4 条客户记录"));
     QCOMPARE(child<DataGrid>(browser, "Grid_Cust")->columnFields().first(), QStringLiteral("CustCode"));
 
@@ -357,7 +357,7 @@ void TestCustomerTools::nothingToSearch()
     login(QStringLiteral("Admin"), true);
     TFrm_Custom *browser = openBrowser();
     QVERIFY(browser);
-    const QString before = m_data->Qry_Cust->sql();
+    const QString before = m_data->customers().list()->sql();
     TFrm_S_Cust dialog(m_main);
     dialog.show();
     child<QPushButton>(&dialog, "btn_ok")->click();
@@ -365,10 +365,10 @@ void TestCustomerTools::nothingToSearch()
     QCOMPARE(m_messages->last().kind, Msg::Kind::Plain);
     QCOMPARE(m_messages->last().text, QStringLiteral("没有查询项目!"));
     QVERIFY(dialog.isVisible());
-    QCOMPARE(m_data->Qry_Cust->sql(), before);
+    QCOMPARE(m_data->customers().list()->sql(), before);
     child<QPushButton>(&dialog, "btn_exit")->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(m_data->Qry_Cust->sql(), before);
+    QCOMPARE(m_data->customers().list()->sql(), before);
 }
 
 void TestCustomerTools::salesmanLockedWithoutViewAll()
@@ -388,7 +388,7 @@ void TestCustomerTools::salesmanLockedWithoutViewAll()
     QCOMPARE(child<QComboBox>(&dialog, "Combo_User")->currentText(), QStringLiteral("张三"));
     child<QLineEdit>(&dialog, "Edit_city")->setText(QStringLiteral("北京"));
     child<QPushButton>(&dialog, "btn_ok")->click();
-    QCOMPARE(codesOf(m_data->Qry_Cust), (QList<int>{1, 7}));
+    QCOMPARE(codesOf(m_data->customers().list()), (QList<int>{1, 7}));
 
     login(QStringLiteral("Admin"), true);
     TFrm_S_Cust all(m_main);
@@ -461,14 +461,14 @@ void TestCustomerTools::searchCategoryPicker()
     child<QToolButton>(&dialog, "Btn_Lookup")->click();
     QCOMPARE(child<QLineEdit>(&dialog, "Edit_cate")->text(), QStringLiteral("0101"));
     child<QPushButton>(&dialog, "btn_ok")->click();
-    QCOMPARE(codesOf(m_data->Qry_Cust), (QList<int>{1, 4}));
+    QCOMPARE(codesOf(m_data->customers().list()), (QList<int>{1, 4}));
 }
 
 // ---------------------------------------------------------------- column chooser
 
 void TestCustomerTools::chooserListsAndMoves()
 {
-    TFrm_Field chooser(m_data, QStringLiteral("Custom"));
+    TFrm_Field chooser(m_main, QStringLiteral("Custom"));
     QCOMPARE(chooser.windowTitle(), QStringLiteral("选择显示的字段"));
     const QStringList hidden{QStringLiteral("年收入"), QStringLiteral("其它信息"), QStringLiteral("公司简介"),
                              QStringLiteral("附加信息"), QStringLiteral("竞争对手"), QStringLiteral("记录号")};
@@ -529,7 +529,7 @@ void TestCustomerTools::chooserStores()
     QFETCH(bool, confirm);
     QFETCH(QString, shownAfter);
     m_data->connection()->exec(QStringLiteral("insert into T_FieldShow (TableName, Field, Name, ShowID, show) values ('Contact', 'x', '年收入', 99, 1)"));
-    TFrm_Field chooser(m_data, QStringLiteral("Custom"));
+    TFrm_Field chooser(m_main, QStringLiteral("Custom"));
     chooser.show();
     for (const QString &move : moves.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (move == QStringLiteral("<<"))
@@ -571,7 +571,7 @@ void TestCustomerTools::chooserSwitchesRowsOfOneTitle()
     // Two rows titled 电话, one shown, one hidden; a quote in a title is stored like any other.
     m_data->connection()->exec(QStringLiteral("insert into T_FieldShow (TableName, Field, Name, ShowID, show) values "
                                               "('Custom', 'tel2', '电话', 30, 0), ('Custom', 'q', 'O''Neil', 31, 0)"));
-    TFrm_Field chooser(m_data, QStringLiteral("Custom"));
+    TFrm_Field chooser(m_main, QStringLiteral("Custom"));
     QVERIFY(chooser.hiddenTitles().contains(QStringLiteral("电话")));
     QVERIFY(chooser.shownTitles().contains(QStringLiteral("电话")));
     child<QListWidget>(&chooser, "DstList")->setCurrentRow(int(chooser.shownTitles().indexOf(QStringLiteral("电话"))));
@@ -583,7 +583,7 @@ void TestCustomerTools::chooserSwitchesRowsOfOneTitle()
     QCOMPARE(scalar(QStringLiteral("select show from T_FieldShow where Name='O''Neil'")), QStringLiteral("1"));
 
     // Shown again: both rows come back together.
-    TFrm_Field again(m_data, QStringLiteral("Custom"));
+    TFrm_Field again(m_main, QStringLiteral("Custom"));
     QCOMPARE(again.hiddenTitles().count(QStringLiteral("电话")), 2);
     child<QListWidget>(&again, "SrcList")->setCurrentRow(int(again.hiddenTitles().indexOf(QStringLiteral("电话"))));
     child<QToolButton>(&again, "SP_right")->click();
@@ -650,10 +650,10 @@ void TestCustomerTools::batchEditSelectedCustomers()
     QCOMPARE(scalar(QStringLiteral("select group_concat(CustCode || Company) from contact")), contactsBefore);
     // The list is loaded again, so the grid shows the new categories; the last row
     // processed is current; the selection stays.
-    const int category = m_data->Qry_Cust->fieldIndex(QStringLiteral("Category"));
+    const int category = m_data->customers().list()->fieldIndex(QStringLiteral("Category"));
     for (int row : {1, 3, 4})
-        QCOMPARE(m_data->Qry_Cust->value(row, category).toString(), QStringLiteral("0101"));
-    QCOMPARE(m_data->Qry_Cust->currentRow(), 4);
+        QCOMPARE(m_data->customers().list()->value(row, category).toString(), QStringLiteral("0101"));
+    QCOMPARE(m_data->customers().list()->currentRow(), 4);
     QCOMPARE(browser->selectedRows(), (QList<int>{1, 3, 4}));
 }
 
@@ -678,7 +678,7 @@ void TestCustomerTools::batchEditCategoryText()
     login(QStringLiteral("Admin"), true);
     TFrm_Custom *browser = openBrowser();
     child<DataGrid>(browser, "Grid_Cust")->selectRow(0);
-    TFrm_BatchEdit dialog(m_data, browser);
+    TFrm_BatchEdit dialog(m_main, browser);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     child<QLineEdit>(&dialog, "Edit_Category")->setText(text);
@@ -698,7 +698,7 @@ void TestCustomerTools::batchEditWithoutSelection()
     TFrm_Custom *browser = openBrowser();
     child<DataGrid>(browser, "Grid_Cust")->clearSelection();
     const QString before = scalar(QStringLiteral("select group_concat(Category) from custom"));
-    TFrm_BatchEdit dialog(m_data, browser);
+    TFrm_BatchEdit dialog(m_main, browser);
     QCOMPARE(child<QLabel>(&dialog, "lbl")->text(), QStringLiteral("当前选中的记录数为: 0"));
     child<QLineEdit>(&dialog, "Edit_Category")->setText(QStringLiteral("02"));
     child<QPushButton>(&dialog, "Btn_OK")->click();
@@ -706,7 +706,7 @@ void TestCustomerTools::batchEditWithoutSelection()
     QCOMPARE(scalar(QStringLiteral("select group_concat(Category) from custom")), before);
 
     // With the customer list closed nothing is done and nothing is shown.
-    m_data->Qry_Cust->close();
+    m_data->customers().list()->close();
     child<QPushButton>(&dialog, "Btn_OK")->click();
     QCOMPARE(m_messages->shown.size(), 1);
 }
@@ -718,9 +718,9 @@ void TestCustomerTools::batchEditFindsStoredCode()
     login(QStringLiteral("Admin"), true);
     m_data->connection()->exec(QStringLiteral("insert into custom (CustCode, Company, Category) values (4.6, '异码公司', '02')"));
     TFrm_Custom *browser = openBrowser();
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("Company"), QStringLiteral("异码公司")));
-    child<DataGrid>(browser, "Grid_Cust")->selectRow(m_data->Qry_Cust->currentRow());
-    TFrm_BatchEdit dialog(m_data, browser);
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("Company"), QStringLiteral("异码公司")));
+    child<DataGrid>(browser, "Grid_Cust")->selectRow(m_data->customers().list()->currentRow());
+    TFrm_BatchEdit dialog(m_main, browser);
     QCOMPARE(child<QLabel>(&dialog, "lbl")->text(), QStringLiteral("当前选中的记录数为: 1"));
     child<QLineEdit>(&dialog, "Edit_Category")->setText(QStringLiteral("0101"));
     child<QPushButton>(&dialog, "Btn_OK")->click();
@@ -734,7 +734,7 @@ void TestCustomerTools::batchEditCategoryPicker()
 {
     login(QStringLiteral("Admin"), true);
     TFrm_Custom *browser = openBrowser();
-    TFrm_BatchEdit dialog(m_data, browser);
+    TFrm_BatchEdit dialog(m_main, browser);
     int mode = -1;
     whenModal<TFrm_Tree>([this, &mode](TFrm_Tree *tree) {
         mode = tree->SelectMode;
@@ -774,8 +774,8 @@ void TestCustomerTools::emailExport()
         const auto items = child<QTreeWidget>(browser, "TreeView1")->findItems(category + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
         browser->categoryClicked(items.first());
     }
-    const int rows = m_data->Qry_Cust->recordCount();
-    TFrm_Email dialog(m_data, m_main);
+    const int rows = m_data->customers().list()->recordCount();
+    TFrm_Email dialog(m_main, m_main);
     QCOMPARE(child<QLineEdit>(&dialog, "Edit1")->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     QVERIFY(child<QRadioButton>(&dialog, "Radio_Current")->isChecked());
     child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral(" 邮件 "));
@@ -796,7 +796,7 @@ void TestCustomerTools::emailExport()
     QCOMPARE(m_messages->last().text,
              QStringLiteral("已导出 %1 个电子信箱地址到文件：\n%2").arg(lines).arg(QDir::toNativeSeparators(path)));
     if (range == TFrm_Email::CurrentList)
-        QCOMPARE(m_data->Qry_Cust->currentRow(), rows - 1);
+        QCOMPARE(m_data->customers().list()->currentRow(), rows - 1);
 }
 
 // A desktop without a viewer for text files: the file is written all the same and
@@ -806,7 +806,7 @@ void TestCustomerTools::emailWithoutViewer()
     login(QStringLiteral("Admin"), true);
     openBrowser();
     m_platform->succeed = false;
-    TFrm_Email dialog(m_data, m_main);
+    TFrm_Email dialog(m_main, m_main);
     child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("无查看程序"));
     dialog.setRange(TFrm_Email::AllCustomers);
     child<QPushButton>(&dialog, "Btn_start")->click();
@@ -824,7 +824,7 @@ void TestCustomerTools::emailFileName()
 {
     login(QStringLiteral("Admin"), true);
     openBrowser();
-    TFrm_Email dialog(m_data, m_main);
+    TFrm_Email dialog(m_main, m_main);
     child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("   "));
     child<QPushButton>(&dialog, "Btn_start")->click();
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("文件名不能为空!")});
@@ -857,7 +857,7 @@ void TestCustomerTools::emailReplacesFile()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(500, 'x'));
     old.close();
-    TFrm_Email dialog(m_data, m_main);
+    TFrm_Email dialog(m_main, m_main);
     child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("list"));
     m_data->connection()->exec(QStringLiteral("update custom set email=''"));
     dialog.setRange(TFrm_Email::AllCustomers);
@@ -869,8 +869,8 @@ void TestCustomerTools::emailReplacesFile()
 
 void TestCustomerTools::emailCurrentListNotOpen()
 {
-    m_data->Qry_Cust->close();
-    TFrm_Email dialog(m_data, m_main);
+    m_data->customers().list()->close();
+    TFrm_Email dialog(m_main, m_main);
     child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("none"));
     child<QPushButton>(&dialog, "Btn_start")->click();
     QCOMPARE(exportedFile(QStringLiteral("none")), QByteArrayLiteral("<missing>"));
@@ -893,7 +893,7 @@ void TestCustomerTools::commandsOpenDialogs()
     });
     QVERIFY(m_main->runHandler(QStringLiteral("SearchCust")));
     QCOMPARE(searchTitle, QStringLiteral("客户信息查询"));
-    QCOMPARE(codesOf(m_data->Qry_Cust), (QList<int>{1, 6}));
+    QCOMPARE(codesOf(m_data->customers().list()), (QList<int>{1, 6}));
     QCOMPARE(m_main->findChildren<TFrm_S_Cust *>().size(), 0);
 
     whenModal<TFrm_Email>([&emailTitle](TFrm_Email *dialog) {
@@ -933,13 +933,13 @@ void TestCustomerTools::screenshots()
     child<QLineEdit>(&search, "Edit_custname")->setText(QStringLiteral("华信"));
     child<CheckedDateEdit>(&search, "DateTimePicker1")->setChecked(true);
     save(&search, "customer_search.png");
-    TFrm_Field chooser(m_data, QStringLiteral("Custom"), m_main);
+    TFrm_Field chooser(m_main, QStringLiteral("Custom"), m_main);
     child<QListWidget>(&chooser, "SrcList")->setCurrentRow(0);
     save(&chooser, "column_chooser.png");
-    TFrm_BatchEdit batch(m_data, browser, m_main);
+    TFrm_BatchEdit batch(m_main, browser, m_main);
     child<QLineEdit>(&batch, "Edit_Category")->setText(QStringLiteral("0101"));
     save(&batch, "batch_edit.png");
-    TFrm_Email email(m_data, m_main);
+    TFrm_Email email(m_main, m_main);
     child<QProgressBar>(&email, "ProgressBar1")->setValue(40);
     save(&email, "email_export.png");
 }

@@ -1,4 +1,5 @@
 #include "TestProgram.h"
+#include "StandInSession.h"
 #include "data/TFrm_Data.h"
 #include "main/CategoryTree.h"
 #include "main/TFrm_Tree.h"
@@ -43,6 +44,7 @@ private:
     int rows(const QString &where);
     std::unique_ptr<TestProgram> m_program;
     std::unique_ptr<TFrm_Data> m_data;
+    std::unique_ptr<StandInSession> m_session;
     ScriptedMessages m_messages;
 };
 
@@ -52,10 +54,12 @@ void TestCategoryTree::init()
     Messages::install(&m_messages);
     m_program = std::make_unique<TestProgram>();
     m_data = std::make_unique<TFrm_Data>();
+    m_session = std::make_unique<StandInSession>(*m_data);
 }
 
 void TestCategoryTree::cleanup()
 {
+    m_session.reset();
     m_data.reset();
     m_program.reset();
     Messages::install(nullptr);
@@ -159,7 +163,7 @@ void TestCategoryTree::treeLeavesOutCodesWithoutLevel()
     setCodes({QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("010"), QStringLiteral("02"),
               QStringLiteral("0201"), QStringLiteral("020101"), QStringLiteral("01020304050607080910")});
     QTreeWidget tree;
-    FillCategoryTree(&tree, m_data->Qry_HY, QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
+    FillCategoryTree(&tree, m_data->customers().categories(), QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
     QCOMPARE(tree.topLevelItemCount(), 1);
     QTreeWidgetItem *root = tree.topLevelItem(0);
     QCOMPARE(root->text(0), QStringLiteral("客户分类"));
@@ -187,7 +191,7 @@ void TestCategoryTree::saveRefusalsInOrder()
     QFETCH(QString, code);
     QFETCH(QString, message);
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
-    TFrm_Tree w(m_data.get());
+    TFrm_Tree w(m_session.get());
     w.RootCaption = QStringLiteral("客户分类");
     w.show();
     w.TreeView1->setCurrentItem(node(w, QStringLiteral("03")));
@@ -207,7 +211,7 @@ void TestCategoryTree::saveRefusalsInOrder()
 void TestCategoryTree::addChildAndSibling()
 {
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
-    TFrm_Tree w(m_data.get());
+    TFrm_Tree w(m_session.get());
     w.RootCaption = QStringLiteral("客户分类");
     w.show();
     QVERIFY(!w.Edit_Code->isEnabled());
@@ -238,7 +242,7 @@ void TestCategoryTree::addChildAndSibling()
 void TestCategoryTree::renameChangesOnlyTheName()
 {
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
-    TFrm_Tree w(m_data.get());
+    TFrm_Tree w(m_session.get());
     w.show();
     w.TreeView1->setCurrentItem(node(w, QStringLiteral("0301")));
     w.TB_Edit->trigger();
@@ -263,7 +267,7 @@ void TestCategoryTree::renameChangesOnlyTheName()
 void TestCategoryTree::deleteRefusedWithChildren()
 {
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
-    TFrm_Tree w(m_data.get());
+    TFrm_Tree w(m_session.get());
     w.show();
     w.TreeView1->setCurrentItem(node(w, QStringLiteral("03")));
     w.TB_Del->trigger();
@@ -275,7 +279,7 @@ void TestCategoryTree::deleteRefusedWithChildren()
 void TestCategoryTree::deleteLeafAfterConfirmation()
 {
     setCodes({QStringLiteral("03"), QStringLiteral("0301"), QStringLiteral("0302")});
-    TFrm_Tree w(m_data.get());
+    TFrm_Tree w(m_session.get());
     w.show();
     w.TreeView1->setCurrentItem(node(w, QStringLiteral("0301")));
     m_messages.answer(Msg::Answer::Cancel);
@@ -310,7 +314,7 @@ void TestCategoryTree::pickerHandsBackChoice()
     QFETCH(QString, code);
     QFETCH(QString, name);
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
-    TFrm_Tree w(m_data.get());
+    TFrm_Tree w(m_session.get());
     w.RootCaption = QStringLiteral("客户分类");
     w.SelectMode = mode;
     w.show();
@@ -330,7 +334,7 @@ void TestCategoryTree::pickerHandsBackChoice()
 void TestCategoryTree::treeAndTableStayInStep()
 {
     setCodes({QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("0103")});
-    TFrm_Tree w(m_data.get());
+    TFrm_Tree w(m_session.get());
     w.show();
     w.TreeView1->setCurrentItem(node(w, QStringLiteral("0103")));
     w.N1->trigger();
@@ -363,7 +367,7 @@ void TestCategoryTree::screenshot()
     const QString folder = qEnvironmentVariable("KEHU_SCREENSHOTS");
     if (folder.isEmpty())
         QSKIP("KEHU_SCREENSHOTS not set");
-    TFrm_Tree w(m_data.get());
+    TFrm_Tree w(m_session.get());
     w.RootCaption = QStringLiteral("客户分类");
     w.show();
     w.TreeView1->expandAll();

@@ -2,6 +2,7 @@
 // column order and widths, on the delivered database through the data module.
 #include "TestQueries.h"
 #include "TestProgram.h"
+#include "StandInSession.h"
 #include "data/TFrm_Data.h"
 #include "main/GridColumns.h"
 #include "store/Connection.h"
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<TestProgram> m_program;
     ScriptedMessages m_messages;
     std::unique_ptr<TFrm_Data> m_data;
+    std::unique_ptr<StandInSession> m_session;
     std::unique_ptr<DataGrid> m_grid;
 };
 
@@ -89,12 +91,13 @@ void TestGridColumns::init()
     m_messages = ScriptedMessages();
     Messages::install(&m_messages);
     m_data = std::make_unique<TFrm_Data>();
+    m_session = std::make_unique<StandInSession>(*m_data);
     QVERIFY(m_data->connectOK());
     for (const auto &[company, city] : Customers)
         m_data->connection()->exec(QStringLiteral("INSERT INTO custom (CustCode, Company, city) VALUES (%1, '%2', '%3')")
                                        .arg(Customers.indexOf({company, city}) + 1)
                                        .arg(company, city));
-    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom"));
+    runQuery(m_data->customers().list(), QStringLiteral("select * from custom"));
     m_grid = std::make_unique<DataGrid>();
     m_grid->resize(1000, 300);
     m_grid->show();
@@ -104,6 +107,7 @@ void TestGridColumns::init()
 void TestGridColumns::cleanup()
 {
     m_grid.reset();
+    m_session.reset();
     m_data.reset();
     m_program.reset();
     Messages::install(nullptr);
@@ -140,7 +144,7 @@ QHash<QString, QPair<int, int>> TestGridColumns::savedRows(const QString &layout
 
 QStringList TestGridColumns::companiesAndCities() const
 {
-    Dataset *cust = m_data->Qry_Cust;
+    Dataset *cust = m_data->customers().list();
     QStringList rows;
     for (int row = 0; row < cust->recordCount(); ++row)
         rows.append(cust->value(row, cust->fieldIndex(QStringLiteral("Company"))).toString() + QLatin1Char('/')
@@ -152,9 +156,9 @@ QStringList TestGridColumns::companiesAndCities() const
 
 void TestGridColumns::applyColumnsShowsTheCustomLayout()
 {
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), QStringLiteral("Custom"));
 
-    QCOMPARE(m_grid->dataset(), m_data->Qry_Cust);
+    QCOMPARE(m_grid->dataset(), m_data->customers().list());
     QVERIFY(m_grid->hasConfiguredColumns());
     const QList<DataGrid::ColumnState> order = m_grid->columnOrder();
     QCOMPARE(order.size(), CustomLayout.size());
@@ -163,19 +167,19 @@ void TestGridColumns::applyColumnsShowsTheCustomLayout()
         QCOMPARE(order.at(i).field, CustomLayout.at(i).field);
         QCOMPARE(order.at(i).width, CustomLayout.at(i).width);
         QCOMPARE(model->headerData(i, Qt::Horizontal).toString(), CustomLayout.at(i).title);
-        QCOMPARE(m_data->Qry_Cust->displayLabel(m_data->Qry_Cust->fieldIndex(CustomLayout.at(i).field)),
+        QCOMPARE(m_data->customers().list()->displayLabel(m_data->customers().list()->fieldIndex(CustomLayout.at(i).field)),
                  CustomLayout.at(i).title);
     }
-    QCOMPARE(m_data->Qry_FieldShow->sql(),
+    QCOMPARE(m_data->company().layouts()->sql(),
              QStringLiteral("select * from T_FieldShow where show=1 and TableName=:Layout order by ShowID"));
-    QCOMPARE(m_data->Qry_FieldShow->parameter(QStringLiteral("Layout")).toString(), QStringLiteral("Custom"));
+    QCOMPARE(m_data->company().layouts()->parameter(QStringLiteral("Layout")).toString(), QStringLiteral("Custom"));
     QVERIFY(!m_grid->hasFooter());
     for (int column = 0; column < m_grid->gridColumnCount(); ++column)
         QVERIFY(!m_grid->hasButton(column));
     QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Zhongxing"));
 
     // Titles stay when the query is run again (a search, a refresh).
-    runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom where Company like 'A%'"));
+    runQuery(m_data->customers().list(), QStringLiteral("select * from custom where Company like 'A%'"));
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("公司名称"));
     QCOMPARE(m_grid->columnOrder(), order);
@@ -183,14 +187,14 @@ void TestGridColumns::applyColumnsShowsTheCustomLayout()
 
 void TestGridColumns::layoutWithoutShownRowsKeepsDefaultColumns()
 {
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), QStringLiteral("Custom"));
     addLayoutRow(QStringLiteral("Hidden"), QStringLiteral("Company"), QStringLiteral("公司"), 99, 0, 0);
 
     for (const QString &layout : {QStringLiteral("NoSuchLayout"), QStringLiteral("Hidden")}) {
-        GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, layout);
+        GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), layout);
         QVERIFY2(!m_grid->hasConfiguredColumns(), qPrintable(layout));
-        QCOMPARE(m_grid->columnFields(), m_data->Qry_Cust->fieldNames());
-        QCOMPARE(m_grid->gridColumnCount(), m_data->Qry_Cust->fieldCount());
+        QCOMPARE(m_grid->columnFields(), m_data->customers().list()->fieldNames());
+        QCOMPARE(m_grid->gridColumnCount(), m_data->customers().list()->fieldCount());
     }
 }
 
@@ -201,7 +205,7 @@ void TestGridColumns::columnsFollowShowIdOrder()
     addLayoutRow(QStringLiteral("Order3"), QStringLiteral("fax"), QStringLiteral("传真"), 64, 3, 0); // not shown
     addLayoutRow(QStringLiteral("Order3"), QStringLiteral("tel"), QStringLiteral("电话"), 63, 1);
 
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("order3"));
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), QStringLiteral("order3"));
     using CS = DataGrid::ColumnState;
     QCOMPARE(m_grid->columnOrder(), QList<CS>({{"Company", 62}, {"tel", 63}, {"city", 61}}));
     QCOMPARE(m_grid->datasetModel()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("城市"));
@@ -213,10 +217,10 @@ void TestGridColumns::missingFieldStopsAtThatRow()
     addLayoutRow(QStringLiteral("Bad"), QStringLiteral("NoSuchField"), QStringLiteral("没有"), 50, 1);
     addLayoutRow(QStringLiteral("Bad"), QStringLiteral("city"), QStringLiteral("城市"), 80, 2, 1, 1);
 
-    Dataset *cust = m_data->Qry_Cust;
+    Dataset *cust = m_data->customers().list();
     QString error;
     try {
-        GridColumns::applyColumns(m_data.get(), m_grid.get(), cust, QStringLiteral("Bad"));
+        GridColumns::applyColumns(m_session.get(), m_grid.get(), cust, QStringLiteral("Bad"));
     } catch (const DbError &e) {
         error = e.text();
     }
@@ -230,7 +234,7 @@ void TestGridColumns::missingFieldStopsAtThatRow()
 
     // Run as a command handler, the error reaches the default error report.
     QVERIFY(!guarded(m_grid.get(), [&] {
-        GridColumns::applyColumns(m_data.get(), m_grid.get(), cust, QStringLiteral("Bad"));
+        GridColumns::applyColumns(m_session.get(), m_grid.get(), cust, QStringLiteral("Bad"));
     }));
     QCOMPARE(m_messages.shown.size(), 1);
     QCOMPARE(m_messages.last().kind, Msg::Kind::ErrorReport);
@@ -240,10 +244,10 @@ void TestGridColumns::missingFieldStopsAtThatRow()
 void TestGridColumns::sumsAndButtonsFromTheLayout()
 {
     QObject billEditor; // bill-line amounts are calculated while a bill editor exists
-    m_data->setBillEditor(&billEditor);
-    Dataset *lines = m_data->Qry_BillDetail;
+    m_data->sales().setBillEditor(&billEditor);
+    Dataset *lines = m_data->sales().editedBillLines();
     lines->open();
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), lines, QStringLiteral("BillDetail"));
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), lines, QStringLiteral("BillDetail"));
     QCOMPARE(m_grid->columnFields(), QStringList({"GoodsCode", "GoodsName", "GoodsUnit", "Units", "Number",
                                                   "SalePrice", "Discount", "money"}));
 
@@ -278,22 +282,22 @@ void TestGridColumns::quotesInNamesAreDoubled()
     const QString layout = QStringLiteral("O'Neil");
     addLayoutRow(layout, QStringLiteral("Company"), QStringLiteral("公司"), 111, 0);
     addLayoutRow(layout, QStringLiteral("city"), QStringLiteral("城市"), 77, 1);
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, layout);
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), layout);
     QCOMPARE(m_grid->columnFields(), QStringList({"Company", "city"}));
-    QCOMPARE(m_data->Qry_FieldShow->parameter(QStringLiteral("Layout")).toString(), layout);
+    QCOMPARE(m_data->company().layouts()->parameter(QStringLiteral("Layout")).toString(), layout);
 
     m_grid->horizontalHeader()->moveSection(1, 0);
-    GridColumns::saveColumns(m_data.get(), m_grid.get(), layout, 0);
+    GridColumns::saveColumns(m_session.get(), m_grid.get(), layout, 0);
     QCOMPARE(savedRows(layout).value(QStringLiteral("city")), qMakePair(0, 77));
     QCOMPARE(savedRows(layout).value(QStringLiteral("Company")), qMakePair(1, 111));
 }
 
 void TestGridColumns::atMost51Columns()
 {
-    const QStringList fields = m_data->Qry_Cust->fieldNames();
+    const QStringList fields = m_data->customers().list()->fieldNames();
     for (int i = 0; i < 60; ++i)
         addLayoutRow(QStringLiteral("Wide"), fields.at(i % fields.size()), QStringLiteral("第%1列").arg(i), 30, i);
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Wide"));
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), QStringLiteral("Wide"));
     QCOMPARE(m_grid->gridColumnCount(), GridColumns::MaxColumns);
 }
 
@@ -324,7 +328,7 @@ void TestGridColumns::sortText()
 
 void TestGridColumns::applySortOrdersLoadedRows()
 {
-    Dataset *cust = m_data->Qry_Cust;
+    Dataset *cust = m_data->customers().list();
     m_grid->setDataset(cust);
     const QStringList loadOrder = companiesAndCities();
     // A row added after loading must not be seen by a re-sort.
@@ -346,8 +350,8 @@ void TestGridColumns::applySortOrdersLoadedRows()
 
 void TestGridColumns::titleClicksThenApplySort()
 {
-    Dataset *cust = m_data->Qry_Cust;
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), cust, QStringLiteral("Custom"));
+    Dataset *cust = m_data->customers().list();
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), cust, QStringLiteral("Custom"));
     // The window re-sorts on every title click.
     connect(m_grid.get(), &DataGrid::titleClicked, this, [&] { GridColumns::ApplySort(m_grid.get(), cust); });
     QHeaderView *titles = m_grid->horizontalHeader();
@@ -370,7 +374,7 @@ void TestGridColumns::titleClicksThenApplySort()
 
 void TestGridColumns::applySortLeavesClosedQueryAlone()
 {
-    Dataset *cust = m_data->Qry_Cust;
+    Dataset *cust = m_data->customers().list();
     m_grid->setDataset(cust);
     m_grid->setSortMarks({{QStringLiteral("Company"), true}});
     cust->close();
@@ -385,12 +389,12 @@ void TestGridColumns::applySortLeavesClosedQueryAlone()
 
 void TestGridColumns::saveColumnsWritesOrderAndWidths()
 {
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), QStringLiteral("Custom"));
     QHeaderView *titles = m_grid->horizontalHeader();
     titles->moveSection(2, 0); // the third column (Category) to the front
     titles->resizeSection(m_grid->columnOfField(QStringLiteral("Company")), 222);
 
-    GridColumns::saveColumns(m_data.get(), m_grid.get(), QStringLiteral("Custom"), 0);
+    GridColumns::saveColumns(m_session.get(), m_grid.get(), QStringLiteral("Custom"), 0);
     const auto saved = savedRows(QStringLiteral("Custom"));
     QCOMPARE(saved.value(QStringLiteral("Category")), qMakePair(0, 70));
     QCOMPARE(saved.value(QStringLiteral("CustCode")), qMakePair(1, 70));
@@ -401,15 +405,15 @@ void TestGridColumns::saveColumnsWritesOrderAndWidths()
     QCOMPARE(saved.value(QStringLiteral("CustID")), qMakePair(24, 60));
 
     // The next applyColumns shows the saved order and widths.
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), QStringLiteral("Custom"));
     const QList<DataGrid::ColumnState> order = m_grid->columnOrder();
     QCOMPARE(order.at(0), (DataGrid::ColumnState{"Category", 70}));
     QCOMPARE(order.at(1), (DataGrid::ColumnState{"CustCode", 70}));
     QCOMPARE(order.at(2), (DataGrid::ColumnState{"Company", 222}));
 
     // Columns without a row in the layout update nothing.
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Empty"));
-    GridColumns::saveColumns(m_data.get(), m_grid.get(), QStringLiteral("Empty"), 0);
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), QStringLiteral("Empty"));
+    GridColumns::saveColumns(m_session.get(), m_grid.get(), QStringLiteral("Empty"), 0);
     QVERIFY(savedRows(QStringLiteral("Empty")).isEmpty());
 }
 
@@ -425,8 +429,8 @@ void TestGridColumns::saveColumnsNotify()
 {
     QFETCH(int, notify);
     QFETCH(bool, confirmed);
-    GridColumns::applyColumns(m_data.get(), m_grid.get(), m_data->Qry_Cust, QStringLiteral("Custom"));
-    GridColumns::saveColumns(m_data.get(), m_grid.get(), QStringLiteral("Custom"), notify);
+    GridColumns::applyColumns(m_session.get(), m_grid.get(), m_data->customers().list(), QStringLiteral("Custom"));
+    GridColumns::saveColumns(m_session.get(), m_grid.get(), QStringLiteral("Custom"), notify);
     QCOMPARE(m_messages.shown.size(), confirmed ? 1 : 0);
     if (confirmed) {
         const Msg::Record &shown = m_messages.last();

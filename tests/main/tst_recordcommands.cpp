@@ -1,4 +1,5 @@
 #include "TestQueries.h"
+#include "StandInSession.h"
 #include "TestProgram.h"
 #include "data/TFrm_Data.h"
 #include "main/RecordCommands.h"
@@ -32,9 +33,10 @@ private slots:
 
 private:
     int count(const QString &sql);
-    void openCustomers() { runQuery(m_data->Qry_Cust, QStringLiteral("select * from custom")); }
+    void openCustomers() { runQuery(m_data->customers().list(), QStringLiteral("select * from custom")); }
     std::unique_ptr<TestProgram> m_program;
     std::unique_ptr<TFrm_Data> m_data;
+    std::unique_ptr<StandInSession> m_session;
     std::unique_ptr<RecordCommands> m_commands;
     ScriptedMessages m_messages;
     const OperatorContext admin{QStringLiteral("Admin"), 0};
@@ -47,7 +49,8 @@ void TestRecordCommands::init()
     Messages::install(&m_messages);
     m_program = std::make_unique<TestProgram>();
     m_data = std::make_unique<TFrm_Data>();
-    m_commands = std::make_unique<RecordCommands>(m_data.get(), nullptr);
+    m_session = std::make_unique<StandInSession>(*m_data);
+    m_commands = std::make_unique<RecordCommands>(m_session.get(), nullptr);
     Connection *c = m_data->connection();
     for (int code = 1; code <= 5; ++code) {
         c->exec(QStringLiteral("insert into custom (CustCode, Company, F_User) values (%1, '公司%1', '%2')")
@@ -65,6 +68,7 @@ void TestRecordCommands::init()
 void TestRecordCommands::cleanup()
 {
     m_commands.reset();
+    m_session.reset();
     m_data.reset();
     m_program.reset();
     Messages::install(nullptr);
@@ -80,7 +84,7 @@ int TestRecordCommands::count(const QString &sql)
 void TestRecordCommands::customerOwnershipRefused()
 {
     openCustomers();
-    m_data->Qry_Cust->setCurrentRow(1); // 李四's customer
+    m_data->customers().list()->setCurrentRow(1); // 李四's customer
     m_commands->DelCust(clerk, {});
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("不是你的客户，你没有权限删除！")});
     QCOMPARE(m_messages.last().title, QStringLiteral("警告"));
@@ -129,7 +133,7 @@ void TestRecordCommands::cascadeMatchesTheStoredCodeExactly()
     c->exec(QStringLiteral("insert into T_BillDetail (BillCode, GoodsCode, Number) values ('XS-ODD', 'G1', 1)"));
 
     openCustomers();
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("Company"), QStringLiteral("怪号公司")));
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("Company"), QStringLiteral("怪号公司")));
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelCust(admin, {});
 
@@ -151,7 +155,7 @@ void TestRecordCommands::cascadeMatchesTheStoredCodeExactly()
 void TestRecordCommands::customerCascade()
 {
     openCustomers();
-    m_data->Qry_Cust->setCurrentRow(2); // customer 3 with three bills
+    m_data->customers().list()->setCurrentRow(2); // customer 3 with three bills
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelCust(clerk, {});
     QCOMPARE(count(QStringLiteral("select count(*) from custom where CustCode=3")), 0);
@@ -163,7 +167,7 @@ void TestRecordCommands::customerCascade()
     QCOMPARE(count(QStringLiteral("select count(*) from custom")), 4);
     QCOMPARE(count(QStringLiteral("select count(*) from contact")), 8);
     QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail")), 24);
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 4);
+    QCOMPARE(m_data->customers().list()->recordCount(), 4);
     QCOMPARE(m_messages.shown.size(), 1);
 }
 
@@ -172,7 +176,7 @@ void TestRecordCommands::customerRollbackOnFailure()
     m_data->connection()->exec(QStringLiteral(
         "create trigger injected before delete on T_Bill when old.CustCode=3 begin select raise(abort, 'injected'); end"));
     openCustomers();
-    m_data->Qry_Cust->setCurrentRow(2);
+    m_data->customers().list()->setCurrentRow(2);
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelCust(clerk, {});
     QCOMPARE(m_messages.last().text, QStringLiteral("删除记录失败!"));
@@ -181,7 +185,7 @@ void TestRecordCommands::customerRollbackOnFailure()
     QCOMPARE(count(QStringLiteral("select count(*) from contact where CustCode=3")), 2); // rolled back
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where CustCode='3'")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from custom where CustCode=3")), 1);
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 5);
+    QCOMPARE(m_data->customers().list()->recordCount(), 5);
     QVERIFY(!m_data->connection()->inTransaction());
 }
 
@@ -196,19 +200,19 @@ void TestRecordCommands::selectedCustomersUnderOneQuestion()
     QCOMPARE(count(QStringLiteral("select count(*) from custom")), 1);
     QCOMPARE(count(QStringLiteral("select CustCode from custom")), 3);
     QCOMPARE(count(QStringLiteral("select count(*) from contact")), 2);
-    QCOMPARE(m_data->Qry_Cust->recordCount(), 1);
+    QCOMPARE(m_data->customers().list()->recordCount(), 1);
 }
 
 void TestRecordCommands::contactOwnershipAndDelete()
 {
     openCustomers();
-    runQuery(m_data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
-    m_data->Qry_Contact->setCurrentRow(1); // 李四's contact
+    runQuery(m_data->customers().contacts(), QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+    m_data->customers().contacts()->setCurrentRow(1); // 李四's contact
     m_commands->DelContact(clerk);
     QCOMPARE(m_messages.last().text, QStringLiteral("不是你的联系人，你没有权限删除！"));
     QCOMPARE(m_messages.last().kind, Msg::Kind::Dialog);
     QCOMPARE(count(QStringLiteral("select count(*) from contact")), 10);
-    m_data->Qry_Contact->setCurrentRow(0);
+    m_data->customers().contacts()->setCurrentRow(0);
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelContact(clerk);
     QCOMPARE(m_messages.last().text, QStringLiteral("你确定要删除该联系人吗！"));
@@ -217,7 +221,7 @@ void TestRecordCommands::contactOwnershipAndDelete()
 
     // An empty list: nothing happens, nothing is shown.
     const int shown = m_messages.shown.size();
-    runQuery(m_data->Qry_Contact, QStringLiteral("select * from contact where 1=0"));
+    runQuery(m_data->customers().contacts(), QStringLiteral("select * from contact where 1=0"));
     m_commands->DelContact(admin);
     QCOMPARE(m_messages.shown.size(), shown);
 }
@@ -226,7 +230,7 @@ void TestRecordCommands::scheduleOwnershipAndDelete()
 {
     m_data->connection()->exec(QStringLiteral("update T_Schedule set F_User='李四' where CustCode='1'"));
     openCustomers();
-    runQuery(m_data->Qry_Schedule, QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
+    runQuery(m_data->activities().schedules(), QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
     m_commands->DelSchedule(clerk);
     QCOMPARE(m_messages.last().text, QStringLiteral("不是你的联系活动，你没有权限删除！"));
     m_messages.answer(Msg::Answer::Yes);
@@ -237,8 +241,8 @@ void TestRecordCommands::scheduleOwnershipAndDelete()
 
 void TestRecordCommands::goodsRemovesItsBillLines()
 {
-    runQuery(m_data->Qry_Goods, QStringLiteral("select * from T_Goods"));
-    m_data->Qry_Goods->setCurrentRow(1); // G9, on a line of every bill
+    runQuery(m_data->sales().goods(), QStringLiteral("select * from T_Goods"));
+    m_data->sales().goods()->setCurrentRow(1); // G9, on a line of every bill
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelGoods();
     QCOMPARE(m_messages.last().text, QStringLiteral("您确定要删除这条商品记录吗？"));
@@ -252,19 +256,19 @@ void TestRecordCommands::goodsRollback()
 {
     m_data->connection()->exec(QStringLiteral(
         "create trigger injected before delete on T_Goods begin select raise(abort, 'injected'); end"));
-    runQuery(m_data->Qry_Goods, QStringLiteral("select * from T_Goods"));
+    runQuery(m_data->sales().goods(), QStringLiteral("select * from T_Goods"));
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelGoods();
     QCOMPARE(m_messages.last().text, QStringLiteral("删除商品记录失败!"));
     QCOMPARE(m_messages.last().buttons, Msg::Buttons::YesNo);
     QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail where GoodsCode='G1'")), 5);
-    QCOMPARE(m_data->Qry_Goods->recordCount(), 2);
+    QCOMPARE(m_data->sales().goods()->recordCount(), 2);
 }
 
 void TestRecordCommands::billWithItsLines()
 {
     openCustomers();
-    runQuery(m_data->Qry_Bill, QStringLiteral("select * from T_Bill where CustCode=:CustCode"));
+    runQuery(m_data->sales().bills(), QStringLiteral("select * from T_Bill where CustCode=:CustCode"));
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelBill();
     QCOMPARE(m_messages.last().title, QStringLiteral("警告 "));
@@ -276,7 +280,7 @@ void TestRecordCommands::billWithItsLines()
 
 void TestRecordCommands::billFromEmptyListFails()
 {
-    runQuery(m_data->Qry_Bill, QStringLiteral("select * from T_Bill where 1=0"));
+    runQuery(m_data->sales().bills(), QStringLiteral("select * from T_Bill where 1=0"));
     m_messages.answer(Msg::Answer::Yes);
     m_commands->DelBill();
     QCOMPARE(m_messages.last().text, QStringLiteral("删除记录失败!"));
@@ -305,11 +309,11 @@ void TestRecordCommands::everyDeleteQuestionDefaultsToNo()
     QFETCH(QString, remaining);
     m_data->connection()->exec(QStringLiteral("insert into T_Daily (Subject, author) values ('日记', 'Admin')"));
     openCustomers();
-    runQuery(m_data->Qry_Contact, QStringLiteral("select * from contact"));
-    runQuery(m_data->Qry_Schedule, QStringLiteral("select * from T_Schedule"));
-    runQuery(m_data->Qry_Daily, QStringLiteral("select * from T_Daily"));
-    runQuery(m_data->Qry_Goods, QStringLiteral("select * from T_Goods"));
-    runQuery(m_data->Qry_Bill, QStringLiteral("select * from T_Bill"));
+    runQuery(m_data->customers().contacts(), QStringLiteral("select * from contact"));
+    runQuery(m_data->activities().schedules(), QStringLiteral("select * from T_Schedule"));
+    runQuery(m_data->activities().diary(), QStringLiteral("select * from T_Daily"));
+    runQuery(m_data->sales().goods(), QStringLiteral("select * from T_Goods"));
+    runQuery(m_data->sales().bills(), QStringLiteral("select * from T_Bill"));
     const int before = count(remaining);
     QVERIFY(before > 0);
     if (command == QLatin1String("DelCust"))

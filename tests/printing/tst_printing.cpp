@@ -141,7 +141,7 @@ void TestPrinting::init()
     c->exec(QStringLiteral("insert into contact (CustCode, Company, ContactName, F_User) values "
                            "(1,'华信科技','王经理','Admin'), (1,'华信科技','赵会计','Admin')"));
     c->exec(QStringLiteral("update info set Company='星光贸易有限公司', Address='广州市天河路100号', Postcode='510000'"));
-    m_data->Qry_Custom->refresh();
+    m_data->company().info()->refresh();
     m_fixture->login(QStringLiteral("Admin"), true, 0);
 }
 
@@ -320,7 +320,7 @@ void TestPrinting::nothingToPrintIsSaid()
     QCOMPARE(m_fixture->messages.texts(),
              QStringList{QStringLiteral("没有可打印的客户，请先打开客户列表并选择要打印的客户。")});
     QCOMPARE(m_fixture->messages.last().title, QStringLiteral("警告"));
-    QVERIFY(!m_data->Qry_Report->isOpen());
+    QVERIFY(!m_data->company().reportRows()->isOpen());
 }
 
 void TestPrinting::damagedTemplateIsSaid()
@@ -329,7 +329,7 @@ void TestPrinting::damagedTemplateIsSaid()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("<report><band kind=\"masterdata\"><text name=\"x\">");
     file.close();
-    m_data->report(QStringLiteral("fr_Envelop"))->load(m_fixture->program.dir());
+    m_data->company().report(QStringLiteral("fr_Envelop"))->load(m_fixture->program.dir());
     openBrowser();
     bool previewOpened = true;
     printWith("P_Envelop", {}, [&](QWidget *preview) { previewOpened = preview != nullptr; });
@@ -398,7 +398,7 @@ void TestPrinting::previewPrintsThroughSystemDialog()
         int rowCount() const override { return 1; }
         std::optional<QVariant> value(const QString &, int) const override { return QVariant(QStringLiteral("x")); }
     } values;
-    auto renderer = std::make_shared<ReportRenderer>(*m_data->report(QStringLiteral("fr_Envelop"))->document(nullptr), &values);
+    auto renderer = std::make_shared<ReportRenderer>(*m_data->company().report(QStringLiteral("fr_Envelop"))->document(nullptr), &values);
     QPrinter printer(QPrinter::HighResolution);
     TFrm_Preview::preparePrinter(*renderer, printer);
     // The envelope is landscape DL, placed from the paper's corner.
@@ -471,8 +471,8 @@ void TestPrinting::billPrintWithUnsavedLines()
     c->exec(QStringLiteral("insert into T_BillDetail (BillCode, GoodsCode, GoodsName, Units, Number, SalePrice, Discount, SaleMoney) "
                            "values ('FH202603090001', 'G1', '打印纸', '箱', 2, 100, 1, 200)"));
     QObject editor;
-    m_data->setBillEditor(&editor);
-    Dataset *lines = m_data->Qry_BillDetail;
+    m_data->sales().setBillEditor(&editor);
+    Dataset *lines = m_data->sales().editedBillLines();
     lines->close();
     lines->setSql(QStringLiteral("select * from T_BillDetail where BillCode=:BillCode"));
     lines->setParameter(QStringLiteral("BillCode"), QStringLiteral("FH202603090001"));
@@ -499,7 +499,7 @@ void TestPrinting::billPrintWithUnsavedLines()
 
     QStringList amounts, sum, words, buyer, contact;
     const QString opened = whenModal([&] {
-        ReportPrint::preview(m_main, m_data, QStringLiteral("fr_Bills"), lines,
+        ReportPrint::preview(m_main, m_main, QStringLiteral("fr_Bills"), lines,
                              {{QStringLiteral("Custom"), &customer}},
                              {{QStringLiteral("Memo_BigMoney"), QStringLiteral("贰佰元整")}});
     }, [&](QWidget *preview) {
@@ -533,7 +533,7 @@ void TestPrinting::previewNavigatesAndDrawsOnlyShownPages()
         }
     } values;
     QString error;
-    auto document = m_data->report(QStringLiteral("fr_EnveLabel"))->document(&error);
+    auto document = m_data->company().report(QStringLiteral("fr_EnveLabel"))->document(&error);
     QVERIFY(document);
     auto renderer = std::make_shared<ReportRenderer>(*document, &values);
     TFrm_Preview preview(renderer, m_main);
@@ -579,7 +579,7 @@ void TestPrinting::previewOpensAtPageWidthAndKeepsZoom()
         std::optional<QVariant> value(const QString &, int) const override { return QVariant(QStringLiteral("华信科技")); }
     } values;
     QString error;
-    auto document = m_data->report(QStringLiteral("fr_Bills"))->document(&error);
+    auto document = m_data->company().report(QStringLiteral("fr_Bills"))->document(&error);
     QVERIFY(document);
     auto renderer = std::make_shared<ReportRenderer>(*document, &values);
     {
@@ -798,8 +798,8 @@ void TestPrinting::designCommandsOpenTheirReports()
 
 void TestPrinting::designerMovesResizesUndoesAndSaves()
 {
-    ReportTemplate *report = m_data->report(QStringLiteral("fr_Bills"));
-    TFrm_Designer designer(m_data, report, *report->document(nullptr), m_main);
+    ReportTemplate *report = m_data->company().report(QStringLiteral("fr_Bills"));
+    TFrm_Designer designer(m_main, report, *report->document(nullptr), m_main);
     designer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&designer));
     const QRectF original = designer.document().object(QStringLiteral("Memo_Title"))->rect;
@@ -865,8 +865,8 @@ void TestPrinting::designerMovesResizesUndoesAndSaves()
 
 void TestPrinting::designerAddsAndEditsObjects()
 {
-    ReportTemplate *report = m_data->report(QStringLiteral("fr_Envelop"));
-    TFrm_Designer designer(m_data, report, *report->document(nullptr), m_main);
+    ReportTemplate *report = m_data->company().report(QStringLiteral("fr_Envelop"));
+    TFrm_Designer designer(m_main, report, *report->document(nullptr), m_main);
     const int before = int(designer.document().band(BandKind::MasterData)->objects.size());
     child<QComboBox>(&designer, "Combo_Field")->setCurrentText(QStringLiteral("tel"));
     child<QPushButton>(&designer, "Btn_AddField")->click();
@@ -910,7 +910,7 @@ void TestPrinting::designerAddsAndEditsObjects()
 void TestPrinting::designerStartsEmptyWithoutTemplate()
 {
     QFile::remove(m_fixture->program.dir() + QStringLiteral("Reports/fr_Bills.frf"));
-    m_data->report(QStringLiteral("fr_Bills"))->load(m_fixture->program.dir());
+    m_data->company().report(QStringLiteral("fr_Bills"))->load(m_fixture->program.dir());
     QString caption = captionWhenModal([this] { m_main->runHandler(QStringLiteral("N55")); }, [](QWidget *dialog) {
         auto *designer = qobject_cast<TFrm_Designer *>(dialog);
         QCOMPARE(designer->document().bands.size(), 1);
@@ -920,15 +920,15 @@ void TestPrinting::designerStartsEmptyWithoutTemplate()
     QCOMPARE(caption, QStringLiteral("报表设计 - Reports/fr_Bills.frf"));
     QVERIFY(m_fixture->messages.shown.isEmpty());
     QString error;
-    const auto saved = m_data->report(QStringLiteral("fr_Bills"))->document(&error);
+    const auto saved = m_data->company().report(QStringLiteral("fr_Bills"))->document(&error);
     QVERIFY2(saved, qPrintable(error));
     QCOMPARE(saved->object(QStringLiteral("Memo1"))->text, QStringLiteral("文本"));
 }
 
 void TestPrinting::designerBandsAndPictures()
 {
-    ReportTemplate *report = m_data->report(QStringLiteral("fr_Envelop"));
-    TFrm_Designer designer(m_data, report, *report->document(nullptr), m_main);
+    ReportTemplate *report = m_data->company().report(QStringLiteral("fr_Envelop"));
+    TFrm_Designer designer(m_main, report, *report->document(nullptr), m_main);
     auto *band = child<QComboBox>(&designer, "Combo_Band");
     auto *height = child<QDoubleSpinBox>(&designer, "Edit_BandHeight");
 
@@ -1020,8 +1020,8 @@ void TestPrinting::screenshots()
                            "('FH202603090001', 'G002', '激光打印机墨盒', 'HP-88A', '个', 3, 12.5, 0.9), "
                            "('FH202603090001', 'G003', '订书机', '大号', '个', 2, 45, 1)"));
     QObject editor;
-    m_data->setBillEditor(&editor);
-    Dataset *lines = m_data->Qry_BillDetail;
+    m_data->sales().setBillEditor(&editor);
+    Dataset *lines = m_data->sales().editedBillLines();
     lines->close();
     lines->setSql(QStringLiteral("select * from T_BillDetail"));
     lines->open();
@@ -1034,13 +1034,13 @@ void TestPrinting::screenshots()
     bill.named.insert(QStringLiteral("Custom"), &customer);
     bill.objectTexts.insert(QStringLiteral("Memo_BigMoney"), QStringLiteral("柒佰柒拾叁元柒角伍分"));
     QString error;
-    const auto prepared = ReportPrint::prepare(m_data, bill, &error);
+    const auto prepared = ReportPrint::prepare(m_main, bill, &error);
     QVERIFY2(prepared, qPrintable(error));
     QVERIFY(exportPng(*prepared, 0, QDir(folder).filePath(QStringLiteral("bill.png")), &error, 100));
     QVERIFY(exportPdf(*prepared, QDir(folder).filePath(QStringLiteral("bill.pdf")), &error));
 
-    ReportTemplate *report = m_data->report(QStringLiteral("fr_Bills"));
-    TFrm_Designer designer(m_data, report, *report->document(nullptr), m_main);
+    ReportTemplate *report = m_data->company().report(QStringLiteral("fr_Bills"));
+    TFrm_Designer designer(m_main, report, *report->document(nullptr), m_main);
     designer.resize(1280, 860);
     designer.select(QStringLiteral("Memo_Title"));
     save(&designer, QStringLiteral("designer.png"));

@@ -75,27 +75,27 @@ void TestOperations::failedAtEveryStatement_data()
     QTest::addColumn<QString>("failureMessage");
 
     QTest::newRow("customer deleted with contacts, schedules, bills and lines") << Operation([](WindowFixture &f) {
-        runQuery(f.data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
+        runQuery(f.data->customers().list(), QStringLiteral("select * from custom order by CustCode"));
         f.messages.answer(Msg::Answer::Yes);
-        RecordCommands(f.data.get(), nullptr).DelCust({QStringLiteral("Admin"), 0}, {});
+        RecordCommands(f.main.get(), nullptr).DelCust({QStringLiteral("Admin"), 0}, {});
     }) << QStringLiteral("删除记录失败!");
 
     QTest::newRow("goods deleted with their bill lines") << Operation([](WindowFixture &f) {
-        runQuery(f.data->Qry_Goods, QStringLiteral("select * from T_Goods order by GoodsCode"));
+        runQuery(f.data->sales().goods(), QStringLiteral("select * from T_Goods order by GoodsCode"));
         f.messages.answer(Msg::Answer::Yes);
-        RecordCommands(f.data.get(), nullptr).DelGoods();
+        RecordCommands(f.main.get(), nullptr).DelGoods();
     }) << QStringLiteral("删除商品记录失败!");
 
     QTest::newRow("bill deleted with its lines") << Operation([](WindowFixture &f) {
-        runQuery(f.data->Qry_Bill, QStringLiteral("select * from T_Bill order by BillCode"));
+        runQuery(f.data->sales().bills(), QStringLiteral("select * from T_Bill order by BillCode"));
         f.messages.answer(Msg::Answer::Yes);
-        RecordCommands(f.data.get(), nullptr).DelBill();
+        RecordCommands(f.main.get(), nullptr).DelBill();
     }) << QStringLiteral("删除记录失败!");
 
     QTest::newRow("customer code and name carried to contacts and schedules") << Operation([](WindowFixture &f) {
-        runQuery(f.data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
-        f.data->Qry_Contact->link();
-        runQuery(f.data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+        runQuery(f.data->customers().list(), QStringLiteral("select * from custom order by CustCode"));
+        f.data->customers().contacts()->link();
+        runQuery(f.data->customers().contacts(), QStringLiteral("Select * From Contact where CustCode=:CustCode"));
         TFrm_AddCust editor(f.main.get());
         editor.setMode(EditorMode::Edit);
         editor.show();
@@ -105,9 +105,9 @@ void TestOperations::failedAtEveryStatement_data()
     }) << QStringLiteral("保存数据失败!");
 
     QTest::newRow("contact added as the customer's main contact") << Operation([](WindowFixture &f) {
-        runQuery(f.data->Qry_Cust, QStringLiteral("select * from custom order by CustCode"));
-        f.data->Qry_Contact->link();
-        runQuery(f.data->Qry_Contact, QStringLiteral("Select * From Contact where CustCode=:CustCode"));
+        runQuery(f.data->customers().list(), QStringLiteral("select * from custom order by CustCode"));
+        f.data->customers().contacts()->link();
+        runQuery(f.data->customers().contacts(), QStringLiteral("Select * From Contact where CustCode=:CustCode"));
         TFrm_AddContact editor(f.main.get());
         editor.setMode(EditorMode::Add);
         editor.show();

@@ -144,7 +144,7 @@ void TestGoods::listFiltersByCategory()
     TFrm_Goods list(m_main);
     QCOMPARE(list.windowTitle(), QStringLiteral("商品管理"));
     QCOMPARE(child<QLabel>(&list, "Label1")->text(), QStringLiteral("商品资料"));
-    QCOMPARE(codes(m_data->Qry_Goods), (QStringList{"12'", "A100", "B200", "C300", "D400"}));
+    QCOMPARE(codes(m_data->sales().goods()), (QStringList{"12'", "A100", "B200", "C300", "D400"}));
     QCOMPARE(child<QStatusBar>(&list, "StatusBar1")->currentMessage(), QStringLiteral("当前共有 5 条商品记录"));
     auto *tree = child<QTreeWidget>(&list, "TreeView1");
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("商品分类"));
@@ -152,18 +152,18 @@ void TestGoods::listFiltersByCategory()
 
     // 01 takes in its sub-categories, not 02, not the goods without a category.
     list.showNode(node(tree, QStringLiteral("01-")));
-    QCOMPARE(codes(m_data->Qry_Goods), (QStringList{"12'", "A100", "B200"}));
-    QCOMPARE(m_data->Qry_Goods->sql(), QStringLiteral("Select * from T_Goods where category like :Category"));
-    QCOMPARE(m_data->Qry_Goods->parameter(QStringLiteral("Category")).toString(), QStringLiteral("01%"));
+    QCOMPARE(codes(m_data->sales().goods()), (QStringList{"12'", "A100", "B200"}));
+    QCOMPARE(m_data->sales().goods()->sql(), QStringLiteral("Select * from T_Goods where category like :Category"));
+    QCOMPARE(m_data->sales().goods()->parameter(QStringLiteral("Category")).toString(), QStringLiteral("01%"));
     QCOMPARE(child<QStatusBar>(&list, "StatusBar1")->currentMessage(), QStringLiteral("当前共有 3 条商品记录"));
     QCOMPARE(TFrm_Goods::rememberedCategory(), QStringLiteral("01"));
 
     list.showNode(node(tree, QStringLiteral("010101-")));
-    QCOMPARE(codes(m_data->Qry_Goods), QStringList{"B200"});
+    QCOMPARE(codes(m_data->sales().goods()), QStringList{"B200"});
 
     // The root lists everything and keeps the remembered category.
     list.showNode(tree->topLevelItem(0));
-    QCOMPARE(codes(m_data->Qry_Goods).size(), 5);
+    QCOMPARE(codes(m_data->sales().goods()).size(), 5);
     QCOMPARE(TFrm_Goods::rememberedCategory(), QStringLiteral("010101"));
     list.close();
 }
@@ -177,7 +177,7 @@ void TestGoods::refreshKeepsRows()
     list.refreshTree();
     QVERIFY(node(tree, QStringLiteral("03-")));
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
-    QCOMPARE(codes(m_data->Qry_Goods), QStringList{"C300"}); // until the tree is clicked
+    QCOMPARE(codes(m_data->sales().goods()), QStringList{"C300"}); // until the tree is clicked
     list.close();
 }
 
@@ -285,7 +285,7 @@ void TestGoods::priceStoredAsNumber()
     QCOMPARE(scalar(QStringLiteral("select typeof(SalePrice) || ':' || SalePrice from T_Goods where GoodsCode='O''Neil'")).toString(),
              QStringLiteral("real:12.5"));
     e->close();
-    QVERIFY(m_data->Qry_Goods->locate(QStringLiteral("GoodsCode"), QStringLiteral("O'Neil")));
+    QVERIFY(m_data->sales().goods()->locate(QStringLiteral("GoodsCode"), QStringLiteral("O'Neil")));
     auto edit = editor(EditorMode::Edit);
     QCOMPARE(child<QLineEdit>(edit.get(), "Edit_SalePrice")->text(), QStringLiteral("12.5"));
     QCOMPARE(child<QLineEdit>(edit.get(), "Edit_Category")->text(), QString()); // no category
@@ -293,8 +293,8 @@ void TestGoods::priceStoredAsNumber()
 
 void TestGoods::editUnchangedCode()
 {
-    Goods::openAll(*m_data->Qry_Goods);
-    QVERIFY(m_data->Qry_Goods->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
+    Goods::openAll(*m_data->sales().goods());
+    QVERIFY(m_data->sales().goods()->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
     auto e = editor(EditorMode::Edit);
     QCOMPARE(e->windowTitle(), QStringLiteral("编辑商品"));
     QCOMPARE(child<QPushButton>(e.get(), "Btn_OK")->text(), QStringLiteral("保存(&S)"));
@@ -302,7 +302,7 @@ void TestGoods::editUnchangedCode()
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_GoodsName")->text(), QStringLiteral("手机甲"));
     // The navigator loads the row it moves to.
     child<RecordNavigator>(e.get(), "DBNavigator1")->NavNext->click();
-    QCOMPARE(child<QLineEdit>(e.get(), "Edit_GoodsCode")->text(), m_data->Qry_Goods->text(QStringLiteral("GoodsCode")));
+    QCOMPARE(child<QLineEdit>(e.get(), "Edit_GoodsCode")->text(), m_data->sales().goods()->text(QStringLiteral("GoodsCode")));
     child<RecordNavigator>(e.get(), "DBNavigator1")->NavPrior->click();
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_GoodsCode")->text(), QStringLiteral("A100"));
     type(e.get(), "Edit_GoodsName", QStringLiteral("手机甲二代"));
@@ -314,8 +314,8 @@ void TestGoods::editUnchangedCode()
 
 void TestGoods::changedCodeCarriedIntoBillLines()
 {
-    Goods::openAll(*m_data->Qry_Goods);
-    QVERIFY(m_data->Qry_Goods->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
+    Goods::openAll(*m_data->sales().goods());
+    QVERIFY(m_data->sales().goods()->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
     auto e = editor(EditorMode::Edit);
     type(e.get(), "Edit_GoodsCode", QStringLiteral("A100-N"));
     child<QPushButton>(e.get(), "Btn_OK")->click();
@@ -329,8 +329,8 @@ void TestGoods::changedCodeCarriedIntoBillLines()
 void TestGoods::caseOnlyChangeRefused()
 {
     SKIP_ON_SERVER(*m_fixture, "the file engine's own SQL in the check");
-    Goods::openAll(*m_data->Qry_Goods);
-    QVERIFY(m_data->Qry_Goods->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
+    Goods::openAll(*m_data->sales().goods());
+    QVERIFY(m_data->sales().goods()->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
     auto e = editor(EditorMode::Edit);
     type(e.get(), "Edit_GoodsCode", QStringLiteral("a100"));
     child<QPushButton>(e.get(), "Btn_OK")->click();
@@ -346,8 +346,8 @@ void TestGoods::failedRenameRollsBack()
     int failedSaves = 0;
     for (int n = 1;; ++n) {
         m_messages->shown.clear();
-        Goods::openAll(*m_data->Qry_Goods);
-        QVERIFY(m_data->Qry_Goods->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
+        Goods::openAll(*m_data->sales().goods());
+        QVERIFY(m_data->sales().goods()->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
         auto e = editor(EditorMode::Edit);
         type(e.get(), "Edit_GoodsCode", QStringLiteral("NEW"));
         // Counting starts with the save: the duplicate test is statement 1.
@@ -372,7 +372,7 @@ void TestGoods::failedRenameRollsBack()
         if (m_messages->last().text == QStringLiteral("保存数据失败!")) {
             ++failedSaves;
             QCOMPARE(m_messages->last().title, QStringLiteral("提醒"));
-            QVERIFY(m_data->Qry_Goods->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
+            QVERIFY(m_data->sales().goods()->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
         } else {
             QCOMPARE(m_messages->last().kind, Msg::Kind::ErrorReport);
         }
@@ -381,7 +381,7 @@ void TestGoods::failedRenameRollsBack()
 
 void TestGoods::commandsWorkWithoutList()
 {
-    QVERIFY(!m_data->Qry_Goods->isOpen());
+    QVERIFY(!m_data->sales().goods()->isOpen());
     const QString caption = captionWhenModal([this] { m_main->runHandler(QStringLiteral("AddGoods")); },
                                              [](QWidget *e) {
         type(e, "Edit_GoodsCode", QStringLiteral("M1"));
@@ -447,7 +447,7 @@ void TestGoods::searchDialogFillsList()
         child<QPushButton>(d, "Btn_OK")->click();
     });
     QCOMPARE(caption, QStringLiteral("查找货品"));
-    QCOMPARE(codes(m_data->Qry_Goods), (QStringList{"12'", "C300"}));
+    QCOMPARE(codes(m_data->sales().goods()), (QStringList{"12'", "C300"}));
     QCOMPARE(child<QStatusBar>(&list, "StatusBar1")->currentMessage(), QStringLiteral("当前共有 2 条商品记录"));
     list.close();
 }
@@ -600,7 +600,7 @@ void TestGoods::screenshots()
     child<QTreeWidget>(&list, "TreeView1")->expandAll();
     QTest::qWait(100);
     QVERIFY(list.grab().save(QDir(folder).filePath(QStringLiteral("goods.png"))));
-    QVERIFY(m_data->Qry_Goods->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
+    QVERIFY(m_data->sales().goods()->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
     auto e = editor(EditorMode::Edit);
     QTest::qWait(50);
     QVERIFY(e->grab().save(QDir(folder).filePath(QStringLiteral("goodseditor.png"))));

@@ -115,9 +115,9 @@ void TestSales::cleanup()
 
 void TestSales::selectCustomer(int custCode)
 {
-    Customers::openList(*m_data->Qry_Cust, m_main->scope());
-    QVERIFY(m_data->Qry_Cust->locate(QStringLiteral("CustCode"), custCode));
-    Customers::openBills(*m_data->Qry_Bill);
+    Customers::openList(*m_data->customers().list(), m_main->scope());
+    QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), custCode));
+    Customers::openBills(*m_data->sales().bills());
 }
 
 std::unique_ptr<TFrm_AddBill> TestSales::billEditor(EditorMode mode)
@@ -143,7 +143,7 @@ void TestSales::pickGoods(TFrm_AddBill *editor, const QStringList &codes)
 
 void TestSales::setLine(int row, double number, double discount)
 {
-    Dataset *lines = m_data->Qry_BillDetail;
+    Dataset *lines = m_data->sales().editedBillLines();
     lines->setCurrentRow(row);
     lines->edit();
     lines->setValue(QStringLiteral("Number"), number);
@@ -228,16 +228,16 @@ void TestSales::addBillSavesHeaderAndLines()
     QCOMPARE(child<QComboBox>(e.get(), "Combo_Cust")->currentText(), QStringLiteral("华信科技"));
     QVERIFY(!child<QComboBox>(e.get(), "Combo_Cust")->isEnabled());
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_User")->text(), QStringLiteral("Admin"));
-    QCOMPARE(m_data->Qry_BillDetail->recordCount(), 0);
+    QCOMPARE(m_data->sales().editedBillLines()->recordCount(), 0);
     // A bill dated yesterday still gets today's number.
     child<QDateEdit>(e.get(), "DateTimePicker1")->setDate(QDate::currentDate().addDays(-1));
     child<QLineEdit>(e.get(), "Memo1")->setText(QStringLiteral("加急"));
 
     pickGoods(e.get(), {QStringLiteral("A100"), QStringLiteral("C300")});
-    QCOMPARE(m_data->Qry_BillDetail->recordCount(), 2);
+    QCOMPARE(m_data->sales().editedBillLines()->recordCount(), 2);
     setLine(0, 3, 0.9);
     setLine(1, 2, 1);
-    QCOMPARE(m_data->Qry_BillDetail->value(0, m_data->Qry_BillDetail->fieldIndex(QStringLiteral("money"))).toDouble(), 33.75);
+    QCOMPARE(m_data->sales().editedBillLines()->value(0, m_data->sales().editedBillLines()->fieldIndex(QStringLiteral("money"))).toDouble(), 33.75);
     QCOMPARE(e->linesTotal(), 35.75);
     auto *grid = child<DataGrid>(e.get(), "DBGridEh1");
     QCOMPARE(grid->footerText(grid->columnOfField(QStringLiteral("money"))), QStringLiteral("35.75"));
@@ -253,7 +253,7 @@ void TestSales::addBillSavesHeaderAndLines()
              33.75);
     QCOMPARE(scalar(QStringLiteral("select sum(SaleMoney) from T_BillDetail where BillCode='%1'").arg(number)).toDouble(), 35.75);
     // The customer's bill list shows the new bill.
-    QVERIFY(m_data->Qry_Bill->locate(QStringLiteral("BillCode"), number));
+    QVERIFY(m_data->sales().bills()->locate(QStringLiteral("BillCode"), number));
 }
 
 // The number shown was taken meanwhile: a new one is generated, and the lines picked
@@ -315,7 +315,7 @@ void TestSales::failedSaveKeepsEditorAndLines()
         failures += m_messages->last().kind != Msg::Kind::ErrorReport;
         QVERIFY(e->isVisible());
         QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail where BillCode='%1'").arg(number)), 0);
-        QCOMPARE(m_data->Qry_BillDetail->recordCount(), 2);
+        QCOMPARE(m_data->sales().editedBillLines()->recordCount(), 2);
     }
     QVERIFY(failures >= 3); // header, two lines
     QVERIFY(!e->isVisible());
@@ -327,11 +327,11 @@ void TestSales::failedSaveKeepsEditorAndLines()
 void TestSales::leavingWithoutSavingChangesNothing()
 {
     selectCustomer(5);
-    QVERIFY(m_data->Qry_Bill->locate(QStringLiteral("BillCode"), QStringLiteral("FH202603010001")));
+    QVERIFY(m_data->sales().bills()->locate(QStringLiteral("BillCode"), QStringLiteral("FH202603010001")));
     auto e = billEditor(EditorMode::Edit);
-    QCOMPARE(m_data->Qry_BillDetail->recordCount(), 2);
+    QCOMPARE(m_data->sales().editedBillLines()->recordCount(), 2);
     pickGoods(e.get(), {QStringLiteral("B200")});
-    m_data->Qry_BillDetail->first();
+    m_data->sales().editedBillLines()->first();
     child<QPushButton>(e.get(), "Btn_DelLine")->click();
     setLine(0, 99, 1);
     QVERIFY(e->hasPendingLines());
@@ -345,13 +345,13 @@ void TestSales::leavingWithoutSavingChangesNothing()
     QVERIFY(!e->isVisible());
     QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail where BillCode='FH202603010001'")), 2);
     QCOMPARE(scalar(QStringLiteral("select sum(Number) from T_BillDetail where BillCode='FH202603010001'")).toInt(), 12);
-    QVERIFY(!m_data->Qry_BillDetail->isOpen());
+    QVERIFY(!m_data->sales().editedBillLines()->isOpen());
 }
 
 void TestSales::editBillSavesChangedLines()
 {
     selectCustomer(5);
-    QVERIFY(m_data->Qry_Bill->locate(QStringLiteral("BillCode"), QStringLiteral("FH202603010001")));
+    QVERIFY(m_data->sales().bills()->locate(QStringLiteral("BillCode"), QStringLiteral("FH202603010001")));
     auto e = billEditor(EditorMode::Edit);
     QCOMPARE(e->windowTitle(), QStringLiteral("保存销售单"));
     QCOMPARE(child<QPushButton>(e.get(), "Btn_OK")->text(), QStringLiteral("保存&S"));
@@ -363,9 +363,9 @@ void TestSales::editBillSavesChangedLines()
     pickGoods(e.get(), {QStringLiteral("A100")});
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("A100已经添加，还要添加吗？")});
     m_messages->shown.clear();
-    QVERIFY(m_data->Qry_BillDetail->locate(QStringLiteral("GoodsCode"), QStringLiteral("C300")));
-    setLine(m_data->Qry_BillDetail->currentRow(), 5, 0.5);
-    setLine(m_data->Qry_BillDetail->recordCount() - 1, 2, 1);
+    QVERIFY(m_data->sales().editedBillLines()->locate(QStringLiteral("GoodsCode"), QStringLiteral("C300")));
+    setLine(m_data->sales().editedBillLines()->currentRow(), 5, 0.5);
+    setLine(m_data->sales().editedBillLines()->recordCount() - 1, 2, 1);
     child<QPushButton>(e.get(), "Btn_OK")->click();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join('|')));
     QCOMPARE(scalar(QStringLiteral("select SaleMoney from T_BillDetail where BillCode='FH202603010001' and GoodsCode='C300'")).toDouble(),
@@ -424,7 +424,7 @@ void TestSales::printShowsUnsavedLines()
 QStringList TestSales::analysisCodes()
 {
     QStringList list;
-    Dataset *rows = m_data->Qry_Count;
+    Dataset *rows = m_data->sales().analysis();
     for (int row = 0; row < rows->recordCount(); ++row)
         list.append(rows->value(row, rows->fieldIndex(QStringLiteral("BillCode"))).toString() + QLatin1Char('/')
                     + rows->value(row, rows->fieldIndex(QStringLiteral("GoodsCode"))).toString());
@@ -461,8 +461,8 @@ void TestSales::analysisStatements()
     QFETCH(QString, statement);
     QFETCH(QStringList, found);
     Sales::Filter filter{QDate(2026, 3, 1), QDate(2026, 3, 31), user, customer, goods};
-    Sales::openAnalysis(*m_data->Qry_Count, filter);
-    QCOMPARE(m_data->Qry_Count->sql(), statement);
+    Sales::openAnalysis(*m_data->sales().analysis(), filter);
+    QCOMPARE(m_data->sales().analysis()->sql(), statement);
     QCOMPARE(analysisCodes(), found);
 }
 
@@ -496,16 +496,16 @@ void TestSales::analysisWindow()
     grid->toggleSortMark(QStringLiteral("SaleMoney"));
     grid->toggleSortMark(QStringLiteral("SaleMoney")); // descending
     emit grid->titleClicked(QStringLiteral("SaleMoney"));
-    QCOMPARE(m_data->Qry_Count->number(QStringLiteral("SaleMoney")) >= 0, true);
-    QCOMPARE(m_data->Qry_Count->value(0, m_data->Qry_Count->fieldIndex(QStringLiteral("SaleMoney"))).toDouble(), 50.0);
+    QCOMPARE(m_data->sales().analysis()->number(QStringLiteral("SaleMoney")) >= 0, true);
+    QCOMPARE(m_data->sales().analysis()->value(0, m_data->sales().analysis()->fieldIndex(QStringLiteral("SaleMoney"))).toDouble(), 50.0);
     QCOMPARE(grid->footerText(money), QStringLiteral("85"));
 }
 
 void TestSales::analysisRangeInclusive()
 {
-    Sales::openAnalysis(*m_data->Qry_Count, {QDate(2026, 3, 31), QDate(2026, 3, 31), {}, {}, {}});
+    Sales::openAnalysis(*m_data->sales().analysis(), {QDate(2026, 3, 31), QDate(2026, 3, 31), {}, {}, {}});
     QCOMPARE(analysisCodes(), QStringList{"FH202603310001/B200"});
-    Sales::openAnalysis(*m_data->Qry_Count, {QDate(2026, 4, 2), QDate(2026, 3, 1), {}, {}, {}});
+    Sales::openAnalysis(*m_data->sales().analysis(), {QDate(2026, 4, 2), QDate(2026, 3, 1), {}, {}, {}});
     QCOMPARE(analysisCodes(), QStringList{});
 }
 
@@ -567,7 +567,7 @@ void TestSales::screenshots()
     if (folder.isEmpty())
         QSKIP("KEHU_SCREENSHOTS not set");
     selectCustomer(5);
-    QVERIFY(m_data->Qry_Bill->locate(QStringLiteral("BillCode"), QStringLiteral("FH202603010001")));
+    QVERIFY(m_data->sales().bills()->locate(QStringLiteral("BillCode"), QStringLiteral("FH202603010001")));
     auto e = billEditor(EditorMode::Edit);
     e->resize(900, 520);
     QTest::qWait(100);

@@ -1,7 +1,6 @@
 // Reading spreadsheet files as the import sees them: the text each cell shows, from files
 // written by a real office program (fixtures/customers.* converted by LibreOffice from
 // customers.fods) and from workbooks written here cell type by cell type.
-#include "main/GridExport.h"
 #include "sheets/Spreadsheet.h"
 #include "store/Gbk.h"
 

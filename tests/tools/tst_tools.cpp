@@ -126,7 +126,7 @@ QStringList TestTools::names(const QString &sql) const
 QStringList TestTools::gridNames() const
 {
     QStringList result;
-    Dataset *q = m_data->Qry_Other;
+    Dataset *q = m_data->company().lookupValues();
     for (int row = 0; row < q->recordCount(); ++row)
         result.append(q->value(row, q->fieldIndex(QStringLiteral("Name"))).toString());
     return result;
@@ -195,7 +195,7 @@ void TestTools::otherShowsCountriesFirst()
     QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnFields(), QStringList{QStringLiteral("Name")});
     QCOMPARE(child<DataGrid>(w, "DBGridEh1")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
     QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnWidth(0), 200);
-    QCOMPARE(m_data->Qry_Other->sql(), QStringLiteral("select * from Dict_Country"));
+    QCOMPARE(m_data->company().lookupValues()->sql(), QStringLiteral("select * from Dict_Country"));
     QCOMPARE(gridNames(), names(QStringLiteral("select name from Dict_Country")));
     QVERIFY(gridNames().contains(QStringLiteral("中国")));
 }
@@ -224,7 +224,7 @@ void TestTools::otherPages()
     auto w = openOther();
     child<QTabWidget>(w, "PageControl1")->setCurrentIndex(page == 0 ? 1 : 0);
     child<QTabWidget>(w, "PageControl1")->setCurrentIndex(page);
-    QCOMPARE(m_data->Qry_Other->sql(), statement);
+    QCOMPARE(m_data->company().lookupValues()->sql(), statement);
     QCOMPARE(w->currentGrid()->objectName(), grid);
     QCOMPARE(w->currentGrid()->columnFields(), QStringList{QStringLiteral("Name")});
     QCOMPARE(w->currentGrid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
@@ -255,11 +255,11 @@ void TestTools::otherAddStoresEmptyValueAtOnce()
     const int before = m_fixture->count(QStringLiteral("select count(*) from ") + table);
     auto w = openOther();
     child<QTabWidget>(w, "PageControl1")->setCurrentIndex(page);
-    const int shown = m_data->Qry_Other->recordCount();
+    const int shown = m_data->company().lookupValues()->recordCount();
     child<QToolButton>(w, "ToolButton1")->click();
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from ") + table), before + 1);
-    QCOMPARE(m_data->Qry_Other->recordCount(), shown + 1);
-    QCOMPARE(m_data->Qry_Other->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->company().lookupValues()->recordCount(), shown + 1);
+    QCOMPARE(m_data->company().lookupValues()->state(), Dataset::State::Browse);
     QCOMPARE(w->currentGrid()->currentIndex().row(), shown);
     const QString newest = QStringLiteral("select %1 from ") + table + QStringLiteral(" order by id desc limit 1");
     // An empty text is stored as no value, as every empty text of the program is.
@@ -301,14 +301,14 @@ void TestTools::otherValueBeingTypedStoredOnClose()
     auto w = openOther();
     child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Units"));
     child<QToolButton>(w, "ToolButton1")->click();
-    QVERIFY(typeInto(child<DataGrid>(w, "DBGridEh6"), m_data->Qry_Other->recordCount() - 1, typed));
+    QVERIFY(typeInto(child<DataGrid>(w, "DBGridEh6"), m_data->company().lookupValues()->recordCount() - 1, typed));
     child<QToolButton>(w, "ToolButton6")->click();
     QVERIFY(!w->isVisible());
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_Other where Cataid='Units' and Name=")
                               + SqlText::quoted(stored)),
              1);
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_Other where coalesce(Name, '')=''")), 0);
-    QCOMPARE(m_data->Qry_Other->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->company().lookupValues()->state(), Dataset::State::Browse);
     QVERIFY(m_messages->shown.isEmpty());
 }
 
@@ -318,7 +318,7 @@ void TestTools::otherValueStoredOnPageChange()
     child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Zw"));
     QVERIFY(typeInto(child<DataGrid>(w, "DBGridEh2"), 0, QStringLiteral("首席执行官")));
     child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Depart"));
-    QCOMPARE(m_data->Qry_Other->sql(), QStringLiteral("select * from Dict_department"));
+    QCOMPARE(m_data->company().lookupValues()->sql(), QStringLiteral("select * from Dict_department"));
     QCOMPARE(names(QStringLiteral("select name from Dict_Zw order by id limit 1")), QStringList{QStringLiteral("首席执行官")});
     QVERIFY(m_messages->shown.isEmpty());
 }
@@ -330,7 +330,7 @@ void TestTools::otherEmptyAndDuplicateValuesStored()
     const int before = m_fixture->count(QStringLiteral("select count(*) from Dict_CustType"));
     const QString existing = gridNames().first();
     child<QToolButton>(w, "ToolButton1")->click();
-    QVERIFY(typeInto(child<DataGrid>(w, "DBGridEh5"), m_data->Qry_Other->recordCount() - 1, existing));
+    QVERIFY(typeInto(child<DataGrid>(w, "DBGridEh5"), m_data->company().lookupValues()->recordCount() - 1, existing));
     child<QToolButton>(w, "ToolButton1")->click(); // the second new row stays empty
     child<QToolButton>(w, "ToolButton6")->click();
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from Dict_CustType")), before + 2);
@@ -380,7 +380,7 @@ void TestTools::otherDeleteLeavesCustomersAlone()
 {
     m_fixture->db()->exec(QStringLiteral("insert into custom (CustCode, Company, Country) values (9001, '环球贸易', '美国')"));
     auto w = openOther();
-    QVERIFY(m_data->Qry_Other->locate(QStringLiteral("Name"), QStringLiteral("美国")));
+    QVERIFY(m_data->company().lookupValues()->locate(QStringLiteral("Name"), QStringLiteral("美国")));
     m_messages->answer(Msg::Answer::Yes);
     child<QToolButton>(w, "ToolButton3")->click();
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from Dict_Country where name='美国'")), 0);
@@ -392,7 +392,7 @@ void TestTools::otherDeleteOnEmptyListAsksNothing()
     m_fixture->db()->exec(QStringLiteral("delete from Dict_department"));
     auto w = openOther();
     child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Depart"));
-    QCOMPARE(m_data->Qry_Other->recordCount(), 0);
+    QCOMPARE(m_data->company().lookupValues()->recordCount(), 0);
     child<QToolButton>(w, "ToolButton3")->click();
     QVERIFY(m_messages->shown.isEmpty());
     QVERIFY(w->isVisible());
@@ -413,7 +413,7 @@ void TestTools::otherFailedWriteOnCloseKeepsWindowOpen()
     QCOMPARE(m_messages->shown.size(), 1);
     QCOMPARE(m_messages->last().kind, Msg::Kind::ErrorReport);
     QVERIFY2(m_messages->last().text.contains(QStringLiteral("国家列表已锁定")), qPrintable(m_messages->last().text));
-    QCOMPARE(m_data->Qry_Other->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->company().lookupValues()->state(), Dataset::State::Browse);
     QCOMPARE(gridNames().first(), first);
     child<QToolButton>(w, "ToolButton6")->click();
     QVERIFY(!w->isVisible());
@@ -496,7 +496,7 @@ void TestTools::companySave()
     for (int i = 0; i < columns.size(); ++i) {
         const QVariant value = m_fixture->scalar(QStringLiteral("select %1 from info").arg(columns.at(i)));
         QCOMPARE(value.toString(), stored.at(i));
-        QCOMPARE(m_data->Qry_Custom->text(columns.at(i)), stored.at(i)); // the shared row shows it too
+        QCOMPARE(m_data->company().info()->text(columns.at(i)), stored.at(i)); // the shared row shows it too
     }
     QCOMPARE(m_fixture->scalar(QStringLiteral("select Version from info")).toString(), QStringLiteral("1.0"));
     QCOMPARE(m_fixture->scalar(QStringLiteral("select name from info")).toString(), QString());
@@ -508,7 +508,7 @@ void TestTools::companySave()
 void TestTools::companyCreatesRowInEmptyTable()
 {
     m_fixture->db()->exec(QStringLiteral("delete from info"));
-    runQuery(m_data->Qry_Custom, QStringLiteral("select * from info"));
+    runQuery(m_data->company().info(), QStringLiteral("select * from info"));
     auto d = openCompany();
     QCOMPARE(child<QLineEdit>(d, "Edit_name")->text(), QString());
     child<QLineEdit>(d, "Edit_name")->setText(QStringLiteral("新公司"));
@@ -535,7 +535,7 @@ void TestTools::companyExitChangesNothing()
     QCOMPARE(d->result(), int(QDialog::Rejected));
     QVERIFY(m_messages->shown.isEmpty());
     QCOMPARE(m_fixture->scalar(QStringLiteral("select Company from info")).toString(), QStringLiteral("北京华信科技有限公司"));
-    QCOMPARE(m_data->Qry_Custom->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->company().info()->state(), Dataset::State::Browse);
 }
 
 void TestTools::companyFailedSaveStaysOpen()
@@ -551,8 +551,8 @@ void TestTools::companyFailedSaveStaysOpen()
     QVERIFY2(m_messages->last().text.contains(QStringLiteral("公司信息已锁定")), qPrintable(m_messages->last().text));
     QVERIFY(d->isVisible());
     QCOMPARE(child<QLineEdit>(d, "Edit_name")->text(), QStringLiteral("改不了"));
-    QCOMPARE(m_data->Qry_Custom->state(), Dataset::State::Browse);
-    QCOMPARE(m_data->Qry_Custom->text(QStringLiteral("Company")), QStringLiteral("北京华信科技有限公司"));
+    QCOMPARE(m_data->company().info()->state(), Dataset::State::Browse);
+    QCOMPARE(m_data->company().info()->text(QStringLiteral("Company")), QStringLiteral("北京华信科技有限公司"));
 
     m_fixture->db()->exec(QStringLiteral("drop trigger refuse"));
     child<QPushButton>(d, "btn_ok")->click(); // the same inputs save once the table takes them

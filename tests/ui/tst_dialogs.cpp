@@ -123,13 +123,12 @@ void TestDialogs::cleanup()
 void TestDialogs::openBrowser()
 {
     m_main->showCustomerBrowser();
-    QVERIFY(m_fixture->data->Qry_Cust->locate(QStringLiteral("CustCode"), 5));
+    QVERIFY(m_fixture->data->customers().list()->locate(QStringLiteral("CustCode"), 5));
 }
 
 // A dialog of the program by a short name, in add mode for the editors.
 QDialog *TestDialogs::make(const QString &name)
 {
-    TFrm_Data *data = m_fixture->data.get();
     const auto editor = [](RecordEditor *e, EditorMode mode = EditorMode::Add) {
         e->setMode(mode);
         return e;
@@ -149,15 +148,15 @@ QDialog *TestDialogs::make(const QString &name)
     if (name == QLatin1String("search"))
         return new TFrm_S_Cust(m_main);
     if (name == QLatin1String("columns"))
-        return new TFrm_Field(data, QStringLiteral("Custom"), m_main);
+        return new TFrm_Field(m_main, QStringLiteral("Custom"), m_main);
     if (name == QLatin1String("batch"))
-        return new TFrm_BatchEdit(data, m_main->findChild<TFrm_Custom *>(), m_main);
+        return new TFrm_BatchEdit(m_main, m_main->findChild<TFrm_Custom *>(), m_main);
     if (name == QLatin1String("email"))
-        return new TFrm_Email(data, m_main);
+        return new TFrm_Email(m_main, m_main);
     if (name == QLatin1String("reminders"))
         return new TFrm_Awoke(m_main, m_main);
     if (name == QLatin1String("category")) {
-        auto *tree = new TFrm_Tree(data, m_main);
+        auto *tree = new TFrm_Tree(m_main, m_main);
         tree->RootCaption = QStringLiteral("客户分类");
         tree->SelectMode = TFrm_Tree::CustomerEditor;
         return tree;
@@ -612,7 +611,7 @@ void TestDialogs::categoryPickerOpensOnCurrent()
     m_fixture->db()->exec(QStringLiteral("delete from Cust_Category"));
     m_fixture->db()->exec(QStringLiteral("insert into Cust_Category (code, name) values ('01','华北'), ('0101','北京'), "
                                          "('010101','朝阳'), ('02','华东')"));
-    TFrm_Tree tree(m_fixture->data.get(), m_main);
+    TFrm_Tree tree(m_main, m_main);
     tree.RootCaption = QStringLiteral("客户分类");
     tree.SelectMode = TFrm_Tree::BatchEdit;
     tree.CurrentCode = QStringLiteral("010101");
