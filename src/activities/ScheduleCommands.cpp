@@ -23,7 +23,7 @@ void installScheduleCommands(Session *session)
     // The export works on the schedule list's grid, opening the list first when it is closed.
     session->setHandler(QString::fromLatin1(Cmd::ExportCSVSchedule), [session] {
         auto *list = session->showChild<TFrm_Schedule>([session] { return new TFrm_Schedule(session); }, true);
-        GridExport::exportGrid(session->dialogParent(), list->findChild<DataGrid *>(QStringLiteral("DBGridEh1")),
+        GridExport::exportGrid(session->dialogParent(), list->findChild<DataGrid *>(QStringLiteral("scheduleGrid")),
                                QStringLiteral("联系活动"));
     });
 }

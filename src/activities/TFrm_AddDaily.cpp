@@ -16,12 +16,12 @@ TFrm_AddDaily::TFrm_AddDaily(Session *session, QWidget *parent)
     ui->setupUi(this);
     // The content label sits level with the first line of text, not the frame's edge.
     ui->Label_Content->setContentsMargins(0, 4, 0, 0);
-    ui->DateTimePicker1->setDate(QDate::currentDate());
-    ui->DateTimePicker1->setMinimumWidth(
-        ui->DateTimePicker1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
+    ui->dateEdit->setDate(QDate::currentDate());
+    ui->dateEdit->setMinimumWidth(
+        ui->dateEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     ui->Btn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->Btn_Exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    setNavigator(ui->DBNavigator1);
+    setNavigator(ui->navigator);
 
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TFrm_AddDaily::save);
     connect(ui->Btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
@@ -34,13 +34,13 @@ void TFrm_AddDaily::showSteps()
     if (isAdding()) {
         setWindowTitle(QStringLiteral("新建日记"));
         ui->Btn_OK->setText(QStringLiteral("新增(&A)"));
-        ui->DBNavigator1->setDataset(nullptr);
-        ui->DBNavigator1->setEnabled(false);
+        ui->navigator->setDataset(nullptr);
+        ui->navigator->setEnabled(false);
         clearInputs();
     } else {
         setWindowTitle(QStringLiteral("编辑日记"));
         ui->Btn_OK->setText(QStringLiteral("保存(&A)"));
-        ui->DBNavigator1->setDataset(m_session->activities().diary());
+        ui->navigator->setDataset(m_session->activities().diary());
         loadRecord();
     }
     ui->Edit_Subject->setFocus();
@@ -49,8 +49,8 @@ void TFrm_AddDaily::showSteps()
 void TFrm_AddDaily::clearInputs()
 {
     ui->Edit_Subject->clear();
-    ui->Memo1->clear();
-    ui->DateTimePicker1->setDate(QDate::currentDate());
+    ui->contentMemo->clear();
+    ui->dateEdit->setDate(QDate::currentDate());
 }
 
 // The current entry into the inputs; an empty list gives empty inputs. An entry
@@ -59,9 +59,9 @@ void TFrm_AddDaily::loadRecord()
 {
     Dataset *daily = m_session->activities().diary();
     ui->Edit_Subject->setText(daily->text(QStringLiteral("Subject")));
-    ui->Memo1->setPlainText(daily->text(QStringLiteral("Content")));
+    ui->contentMemo->setPlainText(daily->text(QStringLiteral("Content")));
     const QDate date = daily->date(QStringLiteral("AddDate"));
-    ui->DateTimePicker1->setDate(date.isValid() ? date : QDate::currentDate());
+    ui->dateEdit->setDate(date.isValid() ? date : QDate::currentDate());
 }
 
 void TFrm_AddDaily::save()
@@ -104,8 +104,8 @@ bool TFrm_AddDaily::writeEntry()
             else
                 daily->append();
             daily->setValue(QStringLiteral("Subject"), ui->Edit_Subject->text());
-            daily->setValue(QStringLiteral("Content"), ui->Memo1->toPlainText());
-            daily->setValue(QStringLiteral("AddDate"), ui->DateTimePicker1->date());
+            daily->setValue(QStringLiteral("Content"), ui->contentMemo->toPlainText());
+            daily->setValue(QStringLiteral("AddDate"), ui->dateEdit->date());
             daily->setValue(QStringLiteral("author"), m_session->operatorName());
             daily->post();
         } catch (...) {

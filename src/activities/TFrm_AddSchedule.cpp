@@ -34,11 +34,11 @@ TFrm_AddSchedule::TFrm_AddSchedule(Session *session, QWidget *parent)
     : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddSchedule>()), m_session(session)
 {
     ui->setupUi(this);
-    ui->DateTimePicker1->setDate(QDate::currentDate());
-    ui->DateTimePicker2->setDate(QDate::currentDate());
+    ui->contactDateEdit->setDate(QDate::currentDate());
+    ui->reminderDateEdit->setDate(QDate::currentDate());
     ui->Btn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->Btn_Exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    setNavigator(ui->DBNavigator1);
+    setNavigator(ui->navigator);
 
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TFrm_AddSchedule::save);
     connect(ui->Btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
@@ -65,14 +65,14 @@ void TFrm_AddSchedule::showSteps()
         clearForNext();
         takeCustomer();
         setWindowTitle(QStringLiteral("添加联系活动"));
-        ui->DBNavigator1->setEnabled(false);
+        ui->navigator->setEnabled(false);
         ui->Btn_OK->setText(QStringLiteral("新增(&A)"));
         ui->CB_AwokeDate->setChecked(false);
         ui->CB_Awoke->setChecked(false);
     } else {
         setWindowTitle(QStringLiteral("编辑联系活动"));
         ui->Btn_OK->setText(QStringLiteral("保存(&S)"));
-        ui->DBNavigator1->setDataset(m_session->activities().schedules());
+        ui->navigator->setDataset(m_session->activities().schedules());
         loadRecord();
     }
 }
@@ -151,11 +151,11 @@ void TFrm_AddSchedule::loadRecord()
     setCompany(s->text(QStringLiteral("Company")));
     EditorForm::setComboText(ui->Combo_Contact, s->text(QStringLiteral("Contact")));
     const QDate start = s->date(QStringLiteral("StartDate"));
-    ui->DateTimePicker1->setDate(start.isValid() ? start : QDate::currentDate());
+    ui->contactDateEdit->setDate(start.isValid() ? start : QDate::currentDate());
     const QDate awoke = s->date(QStringLiteral("AwokeDate"));
-    ui->DateTimePicker2->setDate(awoke.isValid() ? awoke : QDate::currentDate());
+    ui->reminderDateEdit->setDate(awoke.isValid() ? awoke : QDate::currentDate());
     ui->CB_AwokeDate->setChecked(awoke.isValid());
-    ui->Memo1->setPlainText(s->text(QStringLiteral("Memo")));
+    ui->descriptionMemo->setPlainText(s->text(QStringLiteral("Memo")));
 }
 
 void TFrm_AddSchedule::clearForNext()
@@ -163,8 +163,8 @@ void TFrm_AddSchedule::clearForNext()
     clearText(ui->Combo_Subject);
     clearText(ui->Combo_Type);
     clearText(ui->Combo_Contact);
-    ui->Memo1->clear();
-    ui->DateTimePicker1->setDate(QDate::currentDate());
+    ui->descriptionMemo->clear();
+    ui->contactDateEdit->setDate(QDate::currentDate());
 }
 
 bool TFrm_AddSchedule::eventFilter(QObject *watched, QEvent *event)
@@ -223,10 +223,10 @@ void TFrm_AddSchedule::writeRow()
         s->setValue(QStringLiteral("Type"), ui->Combo_Type->currentText());
         s->setValue(QStringLiteral("Company"), ui->Combo_Company->currentText());
         s->setValue(QStringLiteral("Contact"), ui->Combo_Contact->currentText());
-        s->setValue(QStringLiteral("StartDate"), ui->DateTimePicker1->date());
+        s->setValue(QStringLiteral("StartDate"), ui->contactDateEdit->date());
         s->setValue(QStringLiteral("AwokeDate"),
-                    ui->CB_AwokeDate->isChecked() ? QVariant(ui->DateTimePicker2->date()) : QVariant());
-        s->setValue(QStringLiteral("Memo"), ui->Memo1->toPlainText());
+                    ui->CB_AwokeDate->isChecked() ? QVariant(ui->reminderDateEdit->date()) : QVariant());
+        s->setValue(QStringLiteral("Memo"), ui->descriptionMemo->toPlainText());
         s->setValue(QStringLiteral("F_User"), m_session->operatorName());
         s->post();
     } catch (...) {

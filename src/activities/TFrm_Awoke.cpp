@@ -30,15 +30,15 @@ TFrm_Awoke::TFrm_Awoke(Session *session, QWidget *parent)
     ui->setupUi(this);
     m_reminders = new Dataset(m_session->connection(), this);
     m_reminders->setObjectName(QStringLiteral("Qry_Awoke"));
-    ui->DBGridEh1->setReadOnly(true);
-    ui->DBGridEh1->setDataset(m_reminders);
+    ui->reminderGrid->setReadOnly(true);
+    ui->reminderGrid->setDataset(m_reminders);
     ui->Edit_Day->setFixedWidth(ui->Edit_Day->fontMetrics().horizontalAdvance(QStringLiteral("-00000")) + 16);
     ui->Btn_Refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ui->Btn_Print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
     ui->Btn_Exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     printHandler = [this](DataGrid *grid) { printGrid(grid, this); };
 
-    connect(ui->CheckBox1, &QCheckBox::toggled, this, &TFrm_Awoke::tickChanged);
+    connect(ui->showAtStartCheck, &QCheckBox::toggled, this, &TFrm_Awoke::tickChanged);
     connect(ui->Btn_Refresh, &QPushButton::clicked, this, [this] { guarded(this, [this] { loadReminders(); }); });
     connect(ui->Btn_Print, &QPushButton::clicked, this, &TFrm_Awoke::print);
     connect(ui->Btn_Exit, &QPushButton::clicked, this, &TFrm_Awoke::reject);
@@ -61,7 +61,7 @@ void TFrm_Awoke::showSteps()
     m_session->stopReminderTimer();
     IniSettings &settings = m_session->settings();
     if (Setting::ShowReminders.read(settings) != 0)
-        ui->CheckBox1->setChecked(false); // a change like the operator's: writes awoke = 1
+        ui->showAtStartCheck->setChecked(false); // a change like the operator's: writes awoke = 1
     ui->Edit_Day->setText(Setting::ReminderDays.read(settings));
     loadReminders();
 }
@@ -74,14 +74,14 @@ void TFrm_Awoke::tickChanged(bool ticked)
 void TFrm_Awoke::loadReminders()
 {
     Schedules::openReminders(*m_reminders, m_session->operatorName(), ui->Edit_Day->text());
-    GridColumns::applyColumns(m_session, ui->DBGridEh1, m_reminders, QStringLiteral("Schedule"));
+    GridColumns::applyColumns(m_session, ui->reminderGrid, m_reminders, QStringLiteral("Schedule"));
 }
 
 void TFrm_Awoke::print()
 {
     guarded(this, [this] {
         if (printHandler)
-            printHandler(ui->DBGridEh1);
+            printHandler(ui->reminderGrid);
     });
 }
 

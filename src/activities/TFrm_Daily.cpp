@@ -18,11 +18,11 @@ TFrm_Daily::TFrm_Daily(Session *session)
     : QWidget(nullptr), ui(std::make_unique<Ui::TFrm_Daily>()), m_session(session)
 {
     ui->setupUi(this);
-    ui->DBGrid1->setReadOnly(true);
-    ui->DBGrid1->setDataset(m_session->activities().diary());
+    ui->diaryGrid->setReadOnly(true);
+    ui->diaryGrid->setDataset(m_session->activities().diary());
 
     m_contextMenu = new QMenu(this);
-    m_contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
     const std::pair<QAction *, const char *> entries[] = {
         {ui->N_AddDaily, Cmd::AddDaily}, {ui->N_EditDaily, Cmd::EditDaily}, {ui->N_DelDaily, Cmd::DelDaily}};
     for (const auto &[action, command] : entries) {
@@ -33,9 +33,9 @@ TFrm_Daily::TFrm_Daily(Session *session)
 
     connect(ui->Btn_Search, &QPushButton::clicked, this, &TFrm_Daily::search);
     connect(ui->Edit_Key, &QLineEdit::returnPressed, this, &TFrm_Daily::search);
-    connect(ui->DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { m_contextMenu->popup(ui->DBGrid1->viewport()->mapToGlobal(at)); });
-    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this,
+    connect(ui->diaryGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_contextMenu->popup(ui->diaryGrid->viewport()->mapToGlobal(at)); });
+    connect(ui->diaryGrid, &QAbstractItemView::doubleClicked, this,
             [this] { m_session->runCommand(QString::fromLatin1(Cmd::EditDaily)); });
 
     ui->Edit_Key->clear();
@@ -65,7 +65,7 @@ void TFrm_Daily::applyLayout()
     static const Column columns[] = {
         {"AddDate", "日期", 90}, {"Subject", "主题", 200}, {"Content", "内容", 360}, {"author", "作者", 80}};
     Dataset *daily = m_session->activities().diary();
-    DataGrid *grid = ui->DBGrid1;
+    DataGrid *grid = ui->diaryGrid;
     grid->clearColumns();
     for (const Column &column : columns) {
         const QString field = QString::fromLatin1(column.field);

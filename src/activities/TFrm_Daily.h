@@ -29,6 +29,6 @@ private:
     void applyLayout();
 
     std::unique_ptr<Ui::TFrm_Daily> ui;
-    QMenu *m_contextMenu; // PopupMenu1
+    QMenu *m_contextMenu; // contextMenu
     Session *m_session;
 };

@@ -28,14 +28,14 @@ TFrm_Schedule::TFrm_Schedule(Session *session)
 {
     ui->setupUi(this);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ui->DateTimePicker1->setDate(QDate::currentDate());
+    ui->reminderDayEdit->setDate(QDate::currentDate());
     ui->Btn_S_Cust->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    ui->DBGridEh1->setReadOnly(true);
-    ui->DBGridEh1->setDataset(m_session->activities().schedules());
+    ui->scheduleGrid->setReadOnly(true);
+    ui->scheduleGrid->setDataset(m_session->activities().schedules());
 
     // The record commands of the session, enabled by the operator's rights.
     m_contextMenu = new QMenu(this);
-    m_contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
     for (const char *name : {Cmd::AddSchedule, Cmd::EditSchedule, Cmd::DelSchedule, "", Cmd::ExportCSVSchedule}) {
         if (!*name)
             m_contextMenu->addSeparator();
@@ -44,15 +44,15 @@ TFrm_Schedule::TFrm_Schedule(Session *session)
     }
 
     connect(ui->Btn_S_Cust, &QPushButton::clicked, this, &TFrm_Schedule::search);
-    connect(ui->DBGridEh1, &QAbstractItemView::doubleClicked, this,
+    connect(ui->scheduleGrid, &QAbstractItemView::doubleClicked, this,
             [this] { m_session->runCommand(QString::fromLatin1(Cmd::EditSchedule)); });
-    connect(ui->DBGridEh1, &QWidget::customContextMenuRequested, m_contextMenu, [this](const QPoint &pos) {
-        m_contextMenu->popup(ui->DBGridEh1->viewport()->mapToGlobal(pos));
+    connect(ui->scheduleGrid, &QWidget::customContextMenuRequested, m_contextMenu, [this](const QPoint &pos) {
+        m_contextMenu->popup(ui->scheduleGrid->viewport()->mapToGlobal(pos));
     });
     // The list is shared with the customer browser: its titles do not re-sort it.
-    connect(ui->DBGridEh1, &DataGrid::sortMarksChanged, ui->DBGridEh1, [this] {
-        if (!ui->DBGridEh1->sortMarks().isEmpty())
-            ui->DBGridEh1->clearSortMarks();
+    connect(ui->scheduleGrid, &DataGrid::sortMarksChanged, ui->scheduleGrid, [this] {
+        if (!ui->scheduleGrid->sortMarks().isEmpty())
+            ui->scheduleGrid->clearSortMarks();
     });
 
     Dataset *schedules = m_session->activities().schedules();
@@ -73,7 +73,7 @@ void TFrm_Schedule::run(const std::function<void(Dataset &)> &open)
     // The list shows its own rows, not those of the customer current in the browser.
     schedules->unlink();
     open(*schedules);
-    GridColumns::applyColumns(m_session, ui->DBGridEh1, schedules, Layout);
+    GridColumns::applyColumns(m_session, ui->scheduleGrid, schedules, Layout);
 }
 
 void TFrm_Schedule::openList()
@@ -89,7 +89,7 @@ void TFrm_Schedule::search()
         ui->Btn_S_Cust->setEnabled(false);
         const auto enableAgain = qScopeGuard([this] { ui->Btn_S_Cust->setEnabled(true); });
         WaitCursor wait;
-        const QDate day = ui->DateTimePicker1->date();
+        const QDate day = ui->reminderDayEdit->date();
         run([this, day](Dataset &schedules) { Schedules::openByReminderDate(schedules, m_session->scope(), day); });
     });
 }

@@ -23,7 +23,7 @@ public:
 
     // Every schedule in scope (view-all right), otherwise the operator's own.
     void openList();
-    // Btn_S_Cust: the schedules in scope whose reminder date is the day in DateTimePicker1.
+    // Btn_S_Cust: the schedules in scope whose reminder date is the day in reminderDayEdit.
     void search();
 
 protected:
@@ -40,7 +40,7 @@ private:
     void frameActivated();
 
     std::unique_ptr<Ui::TFrm_Schedule> ui;
-    QMenu *m_contextMenu; // PopupMenu1
+    QMenu *m_contextMenu; // contextMenu
     Session *m_session;
     // The shared list as it was before this window took it over.
     QString m_previousSql;

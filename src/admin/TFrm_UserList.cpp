@@ -30,7 +30,7 @@ TFrm_UserList::TFrm_UserList(Session *session, QWidget *parent)
       m_session(session)
 {
     ui->setupUi(this);
-    for (QTreeWidget *list : {ui->ListView1, ui->ListView2}) {
+    for (QTreeWidget *list : {ui->userList, ui->roleList}) {
         list->header()->resizeSection(0, 70);
         list->header()->resizeSection(1, 140);
     }
@@ -42,19 +42,19 @@ TFrm_UserList::TFrm_UserList(Session *session, QWidget *parent)
     Qry_Part = new Dataset(m_connection.get(), this);
     Qry_Part->setObjectName(QStringLiteral("Qry_Part"));
 
-    PopupMenu1 = new QMenu(ui->ListView1);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(ui->N_Refresh);
-    connect(ui->ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(ui->ListView1->viewport()->mapToGlobal(at)); });
+    listMenu = new QMenu(ui->userList);
+    listMenu->setObjectName(QStringLiteral("listMenu"));
+    listMenu->addAction(ui->N_Refresh);
+    connect(ui->userList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { listMenu->popup(ui->userList->viewport()->mapToGlobal(at)); });
     connect(ui->N_Refresh, &QAction::triggered, this, [this] { guarded(this, [this] { ReloadUsers(); }); });
 
-    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] { guarded(this, [this] { pageChanged(); }); });
+    connect(ui->pages, &QTabWidget::currentChanged, this, [this] { guarded(this, [this] { pageChanged(); }); });
     connect(ui->Btn_Add, &QPushButton::clicked, this, [this] { guarded(this, [this] { addOperator(); }); });
     connect(ui->Btn_Edit, &QPushButton::clicked, this, [this] { guarded(this, [this] { editSelected(); }); });
     connect(ui->Btn_Del, &QPushButton::clicked, this, [this] { guarded(this, [this] { deleteSelected(); }); });
     connect(ui->Btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
-    for (QTreeWidget *list : {ui->ListView1, ui->ListView2})
+    for (QTreeWidget *list : {ui->userList, ui->roleList})
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { guarded(this, [this] { editSelected(); }); });
 }
 
@@ -71,12 +71,12 @@ void TFrm_UserList::showEvent(QShowEvent *event)
 
 bool TFrm_UserList::onUserPage() const
 {
-    return ui->PageControl1->currentWidget() == ui->TS_User;
+    return ui->pages->currentWidget() == ui->TS_User;
 }
 
 void TFrm_UserList::ReloadUsers()
 {
-    ui->ListView1->clear();
+    ui->userList->clear();
     Operators::openAll(*Qry_User);
     const int id = Qry_User->checkedFieldIndex(QStringLiteral("UserID"));
     const int name = Qry_User->checkedFieldIndex(QStringLiteral("UserName"));
@@ -85,7 +85,7 @@ void TFrm_UserList::ReloadUsers()
     const QIcon enabledIcon = style()->standardIcon(QStyle::SP_DialogApplyButton);
     const QIcon disabledIcon = style()->standardIcon(QStyle::SP_DialogCancelButton);
     for (int row = 0; row < Qry_User->recordCount(); ++row) {
-        auto *item = new QTreeWidgetItem(ui->ListView1, {Dataset::displayText(Qry_User->value(row, id)),
+        auto *item = new QTreeWidgetItem(ui->userList, {Dataset::displayText(Qry_User->value(row, id)),
                                                           Dataset::displayText(Qry_User->value(row, name)),
                                                           Dataset::displayText(Qry_User->value(row, remark))});
         item->setIcon(0, Qry_User->value(row, enabled).toBool() ? enabledIcon : disabledIcon);
@@ -95,13 +95,13 @@ void TFrm_UserList::ReloadUsers()
 
 void TFrm_UserList::ReloadRoles()
 {
-    ui->ListView2->clear();
+    ui->roleList->clear();
     Operators::openRoles(*Qry_Part);
     const int id = Qry_Part->checkedFieldIndex(QStringLiteral("PartID"));
     const int name = Qry_Part->checkedFieldIndex(QStringLiteral("PartName"));
     const int remark = Qry_Part->checkedFieldIndex(QStringLiteral("Remark"));
     for (int row = 0; row < Qry_Part->recordCount(); ++row) {
-        auto *item = new QTreeWidgetItem(ui->ListView2, {Dataset::displayText(Qry_Part->value(row, id)),
+        auto *item = new QTreeWidgetItem(ui->roleList, {Dataset::displayText(Qry_Part->value(row, id)),
                                                           Dataset::displayText(Qry_Part->value(row, name)),
                                                           Dataset::displayText(Qry_Part->value(row, remark))});
         item->setData(0, IdRole, Qry_Part->value(row, id).toLongLong());
@@ -110,7 +110,7 @@ void TFrm_UserList::ReloadRoles()
 
 void TFrm_UserList::pageChanged()
 {
-    const bool rolePage = ui->PageControl1->currentWidget() == ui->TS_Part;
+    const bool rolePage = ui->pages->currentWidget() == ui->TS_Part;
     if (rolePage)
         ReloadRoles();
     ui->Btn_Add->setVisible(!rolePage);
@@ -138,16 +138,16 @@ void TFrm_UserList::addOperator()
 void TFrm_UserList::editSelected()
 {
     if (onUserPage()) {
-        if (QTreeWidgetItem *item = ui->ListView1->currentItem())
+        if (QTreeWidgetItem *item = ui->userList->currentItem())
             openEditor(TFrm_UserRight::UserKind, false, item->data(0, IdRole).toLongLong(), 0);
-    } else if (QTreeWidgetItem *item = ui->ListView2->currentItem()) {
+    } else if (QTreeWidgetItem *item = ui->roleList->currentItem()) {
         openEditor(TFrm_UserRight::PartKind, false, 0, item->data(0, IdRole).toLongLong());
     }
 }
 
 void TFrm_UserList::deleteSelected()
 {
-    QTreeWidgetItem *item = ui->ListView1->currentItem();
+    QTreeWidgetItem *item = ui->userList->currentItem();
     if (!onUserPage() || !item)
         return;
     if (Messages::box(this, QStringLiteral("您确认要删除该用户吗？"), Warning, Msg::Icon::Information,

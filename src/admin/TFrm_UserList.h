@@ -39,7 +39,7 @@ private:
     bool onUserPage() const;
 
     std::unique_ptr<Ui::TFrm_UserList> ui;
-    QMenu *PopupMenu1; // the operator list's context menu
+    QMenu *listMenu; // the operator list's context menu
     Session *m_session;
     std::unique_ptr<Connection> m_connection;
     Dataset *Qry_User, *Qry_Part; // on the window's own connection

@@ -55,20 +55,20 @@ void TFrm_UserRight::showSteps()
 {
     const bool user = EditorKind == UserKind;
     if (user) {
-        setPageShown(ui->PageControl1, ui->TS_Part, false);
-        setPageShown(ui->PageControl1, ui->TS_Authority, false);
-        ui->PageControl1->setCurrentWidget(ui->TS_User);
+        setPageShown(ui->pages, ui->TS_Part, false);
+        setPageShown(ui->pages, ui->TS_Authority, false);
+        ui->pages->setCurrentWidget(ui->TS_User);
     } else {
-        setPageShown(ui->PageControl1, ui->TS_User, false);
-        setPageShown(ui->PageControl1, ui->TS_UserAuth, false);
+        setPageShown(ui->pages, ui->TS_User, false);
+        setPageShown(ui->pages, ui->TS_UserAuth, false);
         ui->CB_User->hide();
         Operators::openRole(*Qry_Part, EditPartID);
         const QString partName = Qry_Part->text(QStringLiteral("PartName"));
         Operators::openRoleRights(*Qry_PartAuth, partName);
-        ui->DBGridEh2->setDataset(Qry_PartAuth);
+        ui->roleRightsGrid->setDataset(Qry_PartAuth);
         ui->Edit_Part->setText(partName);
         ui->Memo_Part->setPlainText(Qry_Part->text(QStringLiteral("Remark")));
-        ui->PageControl1->setCurrentWidget(ui->TS_Part);
+        ui->pages->setCurrentWidget(ui->TS_Part);
     }
 
     ui->Combo_User->clear();
@@ -102,9 +102,9 @@ void TFrm_UserRight::showSteps()
         ui->CB_User->setChecked(!Qry_User->boolean(QStringLiteral("IsUser")));
     }
     Operators::openRights(*Qry_UserAuth, ui->Edit_Name->text());
-    ui->DBGridEh1->setDataset(Qry_UserAuth);
+    ui->userRightsGrid->setDataset(Qry_UserAuth);
     if (user && ui->Edit_Name->text() == ProtectedName) {
-        ui->DBGridEh1->setReadOnly(true);
+        ui->userRightsGrid->setReadOnly(true);
         ui->Btn_OK->setEnabled(false);
     }
     ui->Edit_Name->setEnabled(false);

@@ -29,7 +29,7 @@ TFrm_Login::TFrm_Login(Session *session, SetOperator setOperator, QWidget *paren
     // The picture across the top carries the two hint lines; failure to load it is ignored.
     QPixmap picture;
     if (picture.load(ProgramDir::file(QStringLiteral("IMG/Login.jpg"))))
-        ui->Image1->setPixmap(picture);
+        ui->picture->setPixmap(picture);
 
     connect(ui->Btn_ok, &QPushButton::clicked, this, &TFrm_Login::pressOK);
     connect(ui->Btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
@@ -52,7 +52,7 @@ void TFrm_Login::fillUsers()
     // The hint names the initial operator and its empty password only while that is true.
     Dataset admin(m_session->connection());
     Operators::openByName(admin, QStringLiteral("Admin"));
-    ui->Label4->setVisible(!admin.isEmpty() && PasswordHash::matches(QString(), admin.text(QStringLiteral("Password"))));
+    ui->initialUserHint->setVisible(!admin.isEmpty() && PasswordHash::matches(QString(), admin.text(QStringLiteral("Password"))));
     const int position = Setting::LoginUser.read(m_session->settings());
     ui->Combo_User->setCurrentIndex(position >= 0 && position < ui->Combo_User->count() ? position : -1);
 }

@@ -43,12 +43,12 @@ TFrm_AddContact::TFrm_AddContact(Session *session, QWidget *parent)
     : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddContact>()), m_session(session)
 {
     ui->setupUi(this);
-    ui->DateTimePicker1->setDate(QDate::currentDate());
+    ui->birthdayEdit->setDate(QDate::currentDate());
     ui->Btn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->Btn_Exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    setNavigator(ui->DBNavigator1);
+    setNavigator(ui->navigator);
 
-    connect(ui->CB_Birthday, &QCheckBox::toggled, ui->DateTimePicker1, &QWidget::setEnabled);
+    connect(ui->CB_Birthday, &QCheckBox::toggled, ui->birthdayEdit, &QWidget::setEnabled);
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TFrm_AddContact::save);
     connect(ui->Btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     ui->Edit_Email->installEventFilter(this);
@@ -95,7 +95,7 @@ void TFrm_AddContact::showSteps()
         ui->Btn_OK->setText(QStringLiteral("保存(&S)"));
         loadRecord();
     }
-    ui->DBNavigator1->setDataset(m_session->customers().contacts());
+    ui->navigator->setDataset(m_session->customers().contacts());
 }
 
 void TFrm_AddContact::loadRecord()
@@ -116,11 +116,11 @@ void TFrm_AddContact::loadRecord()
     ui->Edit_Tel->setText(c->text(QStringLiteral("tel")));
     ui->Edit_Mobile->setText(c->text(QStringLiteral("Mobile")));
     ui->Edit_Fax->setText(c->text(QStringLiteral("Fax")));
-    ui->Memo1->setPlainText(c->text(QStringLiteral("introduce")));
+    ui->introductionMemo->setPlainText(c->text(QStringLiteral("introduce")));
     ui->CB_Main->setChecked(c->boolean(QStringLiteral("MainContact")));
     const QDate birthday = c->date(QStringLiteral("Birthday"));
     if (birthday.isValid())
-        ui->DateTimePicker1->setDate(birthday);
+        ui->birthdayEdit->setDate(birthday);
     ui->CB_Birthday->setChecked(birthday.isValid());
 
     // An ordinary operator may read a colleague's contact but not save it.
@@ -136,8 +136,8 @@ void TFrm_AddContact::clearForNext()
     ui->Edit_Tel->clear();
     ui->Edit_Mobile->clear();
     ui->Edit_Fax->clear();
-    ui->Memo1->clear();
-    ui->DateTimePicker1->setDate(QDate::currentDate());
+    ui->introductionMemo->clear();
+    ui->birthdayEdit->setDate(QDate::currentDate());
     ui->CB_Birthday->setChecked(false);
 }
 
@@ -254,9 +254,9 @@ bool TFrm_AddContact::writeContact(const QString &company, const QVariant &code)
         contacts->setValue(QStringLiteral("tel"), ui->Edit_Tel->text());
         contacts->setValue(QStringLiteral("mobile"), ui->Edit_Mobile->text());
         contacts->setValue(QStringLiteral("Fax"), ui->Edit_Fax->text());
-        contacts->setValue(QStringLiteral("introduce"), ui->Memo1->toPlainText());
+        contacts->setValue(QStringLiteral("introduce"), ui->introductionMemo->toPlainText());
         if (ui->CB_Birthday->isChecked()) // in edit mode an unticked box keeps the stored birthday
-            contacts->setValue(QStringLiteral("birthday"), ui->DateTimePicker1->date());
+            contacts->setValue(QStringLiteral("birthday"), ui->birthdayEdit->date());
         if (isAdding()) // who entered the contact; an edit leaves it
             contacts->setValue(QStringLiteral("F_User"), m_session->operatorName());
         contacts->post();

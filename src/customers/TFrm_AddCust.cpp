@@ -49,19 +49,19 @@ TFrm_AddCust::TFrm_AddCust(Session *session, QWidget *parent)
     : RecordEditor(parent), ui(std::make_unique<Ui::TFrm_AddCust>()), m_session(session)
 {
     ui->setupUi(this);
-    ui->DateEdit1->setDate(QDate::currentDate());
+    ui->addedDateEdit->setDate(QDate::currentDate());
     // The category is chosen with the browse button, so the code behind the name stays right.
     m_categoryButton = ui->Edit_Category->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     m_categoryButton->setObjectName(QStringLiteral("Btn_Category"));
     m_categoryButton->setToolTip(QStringLiteral("选择客户分类"));
-    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    ui->addContactButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     ui->Btn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->Btn_Cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    setNavigator(ui->DBNavigator1);
+    setNavigator(ui->navigator);
 
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TFrm_AddCust::save);
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFrm_AddCust::addContact);
+    connect(ui->addContactButton, &QPushButton::clicked, this, &TFrm_AddCust::addContact);
     connect(m_categoryButton, &QAction::triggered, this, &TFrm_AddCust::chooseCategory);
     connect(ui->cb_Auto, &QCheckBox::clicked, this, &TFrm_AddCust::autoClicked);
     connect(ui->cb_Auto, &QCheckBox::toggled, this, [this](bool checked) {
@@ -111,7 +111,7 @@ void TFrm_AddCust::showSteps()
     if (isAdding()) {
         setWindowTitle(QStringLiteral("添加客户信息"));
         resetForNext();
-        ui->DateEdit1->setDate(QDate::currentDate());
+        ui->addedDateEdit->setDate(QDate::currentDate());
         EditorForm::setComboText(ui->Combo_User, m_session->operatorName());
         ui->Edit_Category->setText(Setting::LastCategoryName.read(ini));
         m_categoryCode = Setting::LastCategoryCode.read(ini);
@@ -127,12 +127,12 @@ void TFrm_AddCust::showSteps()
         // The navigator stays unbound: there is no row to walk in add mode.
     } else {
         setWindowTitle(QStringLiteral("编辑客户信息"));
-        ui->DateEdit1->setReadOnly(true); // the date added is never changed by an edit
+        ui->addedDateEdit->setReadOnly(true); // the date added is never changed by an edit
         loadRecord();
-        ui->DBNavigator1->setDataset(m_session->customers().list());
+        ui->navigator->setDataset(m_session->customers().list());
     }
     // Typing starts at once in the company name, or in the code when none is proposed.
-    ui->PageControl1->setCurrentIndex(0);
+    ui->pages->setCurrentIndex(0);
     if (isAdding() && ui->Edit_Code->text().trimmed().isEmpty())
         ui->Edit_Code->setFocus();
     else
@@ -159,16 +159,16 @@ void TFrm_AddCust::loadRecord()
     ui->Edit_Main->setText(text("MainContact"));
     ui->Edit_Mobile->setText(text("Mobile"));
     ui->Edit_OtherInfo->setText(text("OtherInfo"));
-    ui->Memo1->setPlainText(text("introduce"));
+    ui->introductionMemo->setPlainText(text("introduce"));
     EditorForm::setComboText(ui->Combo_CustLevel, text("CustLevel"));
     EditorForm::setComboText(ui->Combo_Country, text("country"));
     EditorForm::setComboText(ui->Combo_Province, text("province"));
     ui->Edit_City->setText(text("city"));
     EditorForm::setComboText(ui->Combo_CustFrom, text("CustFrom"));
     const QDate added = c->date(QStringLiteral("AddDate"));
-    ui->DateEdit1->setDate(added.isValid() ? added : NoDate);
-    ui->Memo2->setPlainText(text("memo2"));
-    ui->Memo3->setPlainText(text("memo3"));
+    ui->addedDateEdit->setDate(added.isValid() ? added : NoDate);
+    ui->otherInfoMemo->setPlainText(text("memo2"));
+    ui->competitorMemo->setPlainText(text("memo3"));
 
     m_loadedCode = c->value(QStringLiteral("CustCode")); // as stored: carried changes match exactly this
     m_loadedName = text("Company");
@@ -180,7 +180,7 @@ void TFrm_AddCust::resetForNext()
 {
     if (Setting::AutoCode.read(m_session->settings()) != 0) {
         proposeCode();
-        ui->PageControl1->setCurrentIndex(0);
+        ui->pages->setCurrentIndex(0);
         ui->Edit_CustName->setFocus();
     } else {
         ui->Edit_Code->clear();
@@ -189,7 +189,7 @@ void TFrm_AddCust::resetForNext()
                          ui->Edit_Address, ui->Edit_Zip, ui->Edit_tel, ui->Edit_Fax, ui->Edit_Income, ui->Edit_Url,
                          ui->Edit_Email})
         e->clear();
-    for (QPlainTextEdit *m : {ui->Memo1, ui->Memo2, ui->Memo3})
+    for (QPlainTextEdit *m : {ui->introductionMemo, ui->otherInfoMemo, ui->competitorMemo})
         m->clear();
 }
 
@@ -198,7 +198,7 @@ void TFrm_AddCust::resetForNext()
 void TFrm_AddCust::remind(const QString &text, QWidget *focus)
 {
     Messages::box(this, text, Reminder, Msg::Icon::Information);
-    ui->PageControl1->setCurrentIndex(0);
+    ui->pages->setCurrentIndex(0);
     if (focus)
         focus->setFocus();
 }
@@ -248,16 +248,16 @@ void TFrm_AddCust::writeColumns(Dataset *c, qint64 code, const QString &company,
     c->setValue(QStringLiteral("MainContact"), trimmed(ui->Edit_Main));
     c->setValue(QStringLiteral("Mobile"), trimmed(ui->Edit_Mobile));
     c->setValue(QStringLiteral("OtherInfo"), trimmed(ui->Edit_OtherInfo));
-    c->setValue(QStringLiteral("introduce"), ui->Memo1->toPlainText());
+    c->setValue(QStringLiteral("introduce"), ui->introductionMemo->toPlainText());
     c->setValue(QStringLiteral("CustLevel"), listText(ui->Combo_CustLevel));
     c->setValue(QStringLiteral("country"), listText(ui->Combo_Country));
     c->setValue(QStringLiteral("province"), listText(ui->Combo_Province));
     c->setValue(QStringLiteral("city"), trimmed(ui->Edit_City));
     c->setValue(QStringLiteral("CustFrom"), listText(ui->Combo_CustFrom));
     if (withDate)
-        c->setValue(QStringLiteral("AddDate"), ui->DateEdit1->date());
-    c->setValue(QStringLiteral("memo2"), ui->Memo2->toPlainText());
-    c->setValue(QStringLiteral("memo3"), ui->Memo3->toPlainText());
+        c->setValue(QStringLiteral("AddDate"), ui->addedDateEdit->date());
+    c->setValue(QStringLiteral("memo2"), ui->otherInfoMemo->toPlainText());
+    c->setValue(QStringLiteral("memo3"), ui->competitorMemo->toPlainText());
 }
 
 void TFrm_AddCust::saveNew(qint64 code, const QString &company)
@@ -298,7 +298,7 @@ void TFrm_AddCust::saveChanges(qint64 code, const QString &company)
     const bool codeChanged = !Customers::sameCode(m_loadedCode, code);
     if (codeChanged && Customers::codeTaken(connection, code)) {
         Messages::plain(this, QStringLiteral("客户编号重复，请你换一个客户编号"));
-        ui->PageControl1->setCurrentIndex(0);
+        ui->pages->setCurrentIndex(0);
         ui->Edit_Code->setFocus();
         return;
     }

@@ -33,7 +33,7 @@ public:
 
     void save();           // Btn_OK
     void chooseCategory(); // the browse button of Edit_Category
-    void addContact();     // BitBtn1
+    void addContact();     // addContactButton
 
 protected:
     void showSteps() override;

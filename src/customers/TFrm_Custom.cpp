@@ -80,12 +80,12 @@ TFrm_Custom::~TFrm_Custom()
 
 void TFrm_Custom::buildPages()
 {
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    categoryTree = new QTreeWidget(this);
+    categoryTree->setObjectName(QStringLiteral("categoryTree"));
+    categoryTree->setHeaderHidden(true);
+    categoryTree->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    Label1 = new QLabel(QStringLiteral("查询字段(&F):"), this);
+    fieldLabel = new QLabel(QStringLiteral("查询字段(&F):"), this);
     Combo_Type = new QComboBox(this);
     Combo_Type->setObjectName(QStringLiteral("Combo_Type"));
     Combo_Type->addItems({QStringLiteral("**客户选项**"), QStringLiteral("客户编号"), QStringLiteral("公司名称"),
@@ -93,12 +93,12 @@ void TFrm_Custom::buildPages()
                           QStringLiteral("电子信箱"), QStringLiteral("网址"), QStringLiteral("*联系人选项*"),
                           QStringLiteral("姓名"), QStringLiteral("办公电话"), QStringLiteral("电子邮件")});
     Combo_Type->setCurrentIndex(2);
-    Label1->setBuddy(Combo_Type);
-    Label2 = new QLabel(QStringLiteral("关键字(&K):"), this);
+    fieldLabel->setBuddy(Combo_Type);
+    keywordLabel = new QLabel(QStringLiteral("关键字(&K):"), this);
     Edit_Key = new QLineEdit(this);
     Edit_Key->setObjectName(QStringLiteral("Edit_Key"));
     Edit_Key->setClearButtonEnabled(true);
-    Label2->setBuddy(Edit_Key);
+    keywordLabel->setBuddy(Edit_Key);
     Btn_S_Cust = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("查询(&S)"), this);
     Btn_S_Cust->setObjectName(QStringLiteral("Btn_S_Cust"));
 
@@ -121,34 +121,34 @@ void TFrm_Custom::buildPages()
     Grid_Detail = grid("Grid_Detail", false);
     Grid_Detail->setDataset(m_session->sales().customerBillLines());
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(Grid_Cust, QStringLiteral("客户资料"));
-    PageControl2 = new QTabWidget(this);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    PageControl2->addTab(gridPage(Grid_Contact, {name(Cmd::AddContact), name(Cmd::EditContact), name(Cmd::DelContact)}),
+    customerPages = new QTabWidget(this);
+    customerPages->setObjectName(QStringLiteral("customerPages"));
+    customerPages->addTab(Grid_Cust, QStringLiteral("客户资料"));
+    detailPages = new QTabWidget(this);
+    detailPages->setObjectName(QStringLiteral("detailPages"));
+    detailPages->addTab(gridPage(Grid_Contact, {name(Cmd::AddContact), name(Cmd::EditContact), name(Cmd::DelContact)}),
                          QStringLiteral("联系人资料"));
-    PageControl2->addTab(gridPage(Grid_Sch, {name(Cmd::AddSchedule), name(Cmd::EditSchedule), name(Cmd::DelSchedule)}),
+    detailPages->addTab(gridPage(Grid_Sch, {name(Cmd::AddSchedule), name(Cmd::EditSchedule), name(Cmd::DelSchedule)}),
                          QStringLiteral("联系记录"));
-    PageControl2->addTab(gridPage(Grid_Sale, {name(Cmd::AddBill), name(Cmd::EditBill), name(Cmd::DelBill)}),
+    detailPages->addTab(gridPage(Grid_Sale, {name(Cmd::AddBill), name(Cmd::EditBill), name(Cmd::DelBill)}),
                          QStringLiteral("销售记录"));
-    PageControl2->addTab(gridPage(Grid_Detail, {}), QStringLiteral("销售明细"));
+    detailPages->addTab(gridPage(Grid_Detail, {}), QStringLiteral("销售明细"));
 
     auto *searchBar = new QHBoxLayout;
-    searchBar->addWidget(Label1);
+    searchBar->addWidget(fieldLabel);
     searchBar->addWidget(Combo_Type);
     searchBar->addSpacing(8);
-    searchBar->addWidget(Label2);
+    searchBar->addWidget(keywordLabel);
     searchBar->addWidget(Edit_Key, 1);
     searchBar->addWidget(Btn_S_Cust);
 
     auto *right = new QSplitter(Qt::Vertical, this);
-    right->addWidget(PageControl1);
-    right->addWidget(PageControl2);
+    right->addWidget(customerPages);
+    right->addWidget(detailPages);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
     auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(TreeView1);
+    split->addWidget(categoryTree);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
     split->setSizes({200, 800});
@@ -161,9 +161,9 @@ void TFrm_Custom::buildPages()
     connect(Combo_Type, &QComboBox::activated, this, &TFrm_Custom::typeChosen);
     connect(Btn_S_Cust, &QPushButton::clicked, this, &TFrm_Custom::quickSearch);
     connect(Edit_Key, &QLineEdit::returnPressed, this, &TFrm_Custom::quickSearch);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { categoryClicked(item); });
-    connect(TreeView1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { categoryClicked(item); });
-    connect(PageControl2, &QTabWidget::currentChanged, this, &TFrm_Custom::pageTurned);
+    connect(categoryTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { categoryClicked(item); });
+    connect(categoryTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { categoryClicked(item); });
+    connect(detailPages, &QTabWidget::currentChanged, this, &TFrm_Custom::pageTurned);
     // Only the customer grid sorts by its titles, in memory.
     connect(Grid_Cust, &DataGrid::sortMarksChanged, this, [this] {
         guarded(this, [this] { GridColumns::ApplySort(Grid_Cust, m_session->customers().list()); });
@@ -280,7 +280,7 @@ void TFrm_Custom::buildMenus()
     PopupMenu_Detail->setObjectName(QStringLiteral("PopupMenu_Detail"));
     action(PopupMenu_Detail, "N_SaveDetail", QStringLiteral("保存列属性"), saveColumns(Grid_Detail, "S_SaleDetail"));
 
-    const QList<QPair<QWidget *, QMenu *>> menus = {{Grid_Cust, PopupMenu_Cust}, {TreeView1, PopupMenu_Tree},
+    const QList<QPair<QWidget *, QMenu *>> menus = {{Grid_Cust, PopupMenu_Cust}, {categoryTree, PopupMenu_Tree},
         {Grid_Contact, PopupMenu_Contact}, {Grid_Sch, PopupMenu_Sch}, {Grid_Sale, PopupMenu_Sale}, {Grid_Detail, PopupMenu_Detail}};
     for (const auto &[widget, menu] : menus) {
         QWidget *w = widget;
@@ -425,8 +425,8 @@ void TFrm_Custom::applyContactColumns()
 
 void TFrm_Custom::refreshTree()
 {
-    FillCategoryTree(TreeView1, m_session->customers().categories(), QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
-    TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+    FillCategoryTree(categoryTree, m_session->customers().categories(), QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
+    categoryTree->setCurrentItem(categoryTree->topLevelItem(0));
 }
 
 void TFrm_Custom::refreshCustomers()
@@ -464,7 +464,7 @@ void TFrm_Custom::reloadCustomers()
 
 void TFrm_Custom::categoryClicked(QTreeWidgetItem *item)
 {
-    if (!item || TreeView1->topLevelItemCount() == 0)
+    if (!item || categoryTree->topLevelItemCount() == 0)
         return;
     guarded(this, [this, item] {
         WaitCursor wait;

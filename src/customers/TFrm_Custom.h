@@ -70,12 +70,12 @@ private:
     QWidget *gridPage(DataGrid *grid, const QStringList &commands);
     void bindGridKeys();
 
-    QTreeWidget *TreeView1;
-    QLabel *Label1, *Label2;
+    QTreeWidget *categoryTree;
+    QLabel *fieldLabel, *keywordLabel;
     QComboBox *Combo_Type;
     QLineEdit *Edit_Key;
     QPushButton *Btn_S_Cust;
-    QTabWidget *PageControl1, *PageControl2;
+    QTabWidget *customerPages, *detailPages;
     DataGrid *Grid_Contact, *Grid_Sch, *Grid_Sale, *Grid_Detail;
     QMenu *PopupMenu_Cust, *PopupMenu_Tree, *PopupMenu_Contact, *PopupMenu_Sch, *PopupMenu_Sale, *PopupMenu_Detail;
 

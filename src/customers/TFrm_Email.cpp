@@ -32,7 +32,7 @@ TFrm_Email::TFrm_Email(Session *session, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFrm_Email>()), m_session(session)
 {
     ui->setupUi(this);
-    ui->Edit1->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    ui->fileNameEdit->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     ui->Btn_start->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->btn_exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     resize(width(), sizeHint().height());
@@ -41,7 +41,7 @@ TFrm_Email::TFrm_Email(Session *session, QWidget *parent)
     // one leaves it empty.
     connect(ui->Btn_start, &QPushButton::clicked, this, [this] {
         if (!guarded(this, [this] { start(); }))
-            ui->ProgressBar1->setValue(0);
+            ui->progressBar->setValue(0);
     });
     connect(ui->btn_exit, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -65,7 +65,7 @@ QString TFrm_Email::exportPath(const QString &baseName)
 
 void TFrm_Email::start()
 {
-    const QString baseName = ui->Edit1->text().trimmed();
+    const QString baseName = ui->fileNameEdit->text().trimmed();
     if (baseName.isEmpty()) {
         Messages::box(this, QStringLiteral("文件名不能为空!"), QStringLiteral("警告"), Msg::Icon::Information);
         return;
@@ -98,13 +98,13 @@ void TFrm_Email::start()
         rows->waitForLoaded();
     const int count = rows->recordCount();
     const int email = rows->checkedFieldIndex(QStringLiteral("email"));
-    ui->ProgressBar1->setRange(0, qMax(count, 1));
-    ui->ProgressBar1->setValue(0);
+    ui->progressBar->setRange(0, qMax(count, 1));
+    ui->progressBar->setValue(0);
     // The caption counts the addresses written for the browser's list and the rows
     // gone through for all customers.
     const bool countRows = range() == AllCustomers;
     auto showProgress = [&](int done, int written) {
-        ui->ProgressBar1->setValue(done);
+        ui->progressBar->setValue(done);
         setWindowTitle(QStringLiteral("导出客户电子信箱( ") + QString::number(countRows ? done : written) + QStringLiteral(" )"));
     };
     QString lines;

@@ -106,10 +106,10 @@ Customers::Search TFrm_S_Cust::criteria() const
     search.fax = ui->Edit_fax->text();
     search.url = ui->Edit_url->text();
     search.email = ui->Edit_email->text();
-    if (ui->DateTimePicker1->isChecked())
-        search.addedFrom = ui->DateTimePicker1->date();
-    if (ui->DateTimePicker2->isChecked())
-        search.addedTo = ui->DateTimePicker2->date();
+    if (ui->addedFromEdit->isChecked())
+        search.addedFrom = ui->addedFromEdit->date();
+    if (ui->addedToEdit->isChecked())
+        search.addedTo = ui->addedToEdit->date();
     search.salesman = ui->Combo_User->currentText();
     search.income = ui->Edit_income->text();
     return search;

@@ -10,7 +10,7 @@ class QWidget;
 
 // Exporting a grid to a spreadsheet workbook (.xlsx), for every window with an Excel entry.
 //
-//     GridExport::exportGrid(this, ui->DBGridEh1, QStringLiteral("商品列表"));
+//     GridExport::exportGrid(this, ui->goodsGrid, QStringLiteral("商品列表"));
 //
 // writes the grid's shown columns, in the order and widths the operator sees them, into
 // a new file under Export/ beside the program and opens it with the desktop's

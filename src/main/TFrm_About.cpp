@@ -13,10 +13,10 @@ TFrm_About::TFrm_About(const QString &productName, const QString &version, QWidg
     setWindowTitle(QStringLiteral("关于我们"));
     setModal(true);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
-    Image1->setAlignment(Qt::AlignTop);
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignTop);
 
     Lbl_Product = new QLabel(productName, this);
     Lbl_Product->setObjectName(QStringLiteral("Lbl_Product"));
@@ -44,7 +44,7 @@ TFrm_About::TFrm_About(const QString &productName, const QString &version, QWidg
     texts->addWidget(Lbl_Description);
     auto *top = new QHBoxLayout;
     top->setSpacing(16);
-    top->addWidget(Image1);
+    top->addWidget(picture);
     top->addLayout(texts, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

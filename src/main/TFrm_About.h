@@ -12,6 +12,6 @@ class TFrm_About : public QDialog
 public:
     TFrm_About(const QString &productName, const QString &version, QWidget *parent = nullptr);
 
-    QLabel *Image1, *Lbl_Product, *Lbl_Version, *Lbl_Description;
+    QLabel *picture, *Lbl_Product, *Lbl_Version, *Lbl_Description;
     QPushButton *Btn_OK;
 };

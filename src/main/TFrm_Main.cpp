@@ -136,7 +136,7 @@ TFrm_Main::TFrm_Main(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
 
     auto *bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setObjectName(QStringLiteral("statusBar"));
     setStatusBar(bar);
     const int widths[] = {150, 250, 50};
     for (int i = 0; i < 3; ++i) {
@@ -146,10 +146,10 @@ TFrm_Main::TFrm_Main(QWidget *parent) : QMainWindow(parent)
         bar->addWidget(m_panels[size_t(i)], i == 2 ? 1 : 0);
     }
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TFrm_Main::timerTick);
+    reminderTimer = new QTimer(this);
+    reminderTimer->setObjectName(QStringLiteral("reminderTimer"));
+    reminderTimer->setInterval(1000);
+    connect(reminderTimer, &QTimer::timeout, this, &TFrm_Main::timerTick);
 
     startProgram = [](const QString &program) { return QProcess::startDetached(program, {}); };
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -275,21 +275,21 @@ void TFrm_Main::updateToolButtons()
                 return true;
         return false;
     };
-    for (QToolButton *button : {TB_Nav, ToolButton6, ToolButton2, ToolButton5, TB_Search}) {
+    for (QToolButton *button : {TB_Nav, goodsButton, salesAnalysisButton, printButton, TB_Search}) {
         bool works = true;
         if (button == TB_Search)
             works = hasHandler(QString::fromLatin1(Cmd::SearchCust));
         else if (button == TB_Nav)
             works = hasHandler(QString::fromLatin1(Cmd::Cust_CustContact));
-        else if (button == ToolButton5)
-            works = hasHandler(QString::fromLatin1(Cmd::M_A_Sale)) || hasVisibleEntry(PopupMenu2);
+        else if (button == printButton)
+            works = hasHandler(QString::fromLatin1(Cmd::M_A_Sale)) || hasVisibleEntry(printMenu);
         else if (QAction *action = button->defaultAction())
             works = !m_unavailable.contains(action->objectName());
-        if (button == ToolButton5)
+        if (button == printButton)
             button->setPopupMode(hasHandler(QString::fromLatin1(Cmd::M_A_Sale)) ? QToolButton::MenuButtonPopup
                                                                                : QToolButton::InstantPopup);
-        for (QAction *action : ToolBar1->actions())
-            if (ToolBar1->widgetForAction(action) == button)
+        for (QAction *action : toolBar->actions())
+            if (toolBar->widgetForAction(action) == button)
                 action->setVisible(works);
     }
 }
@@ -385,7 +385,7 @@ void TFrm_Main::setEntryShown(QAction *entry, bool shown)
 void TFrm_Main::createMenus()
 {
     QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
+    bar->setObjectName(QStringLiteral("mainMenu"));
 
     QMenu *system = bar->addMenu(QStringLiteral("系统设置(&X)"));
     system->setObjectName(QStringLiteral("Menu_System"));
@@ -486,50 +486,50 @@ void TFrm_Main::createMenus()
 
 void TFrm_Main::createToolBar()
 {
-    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setIconSize(QSize(32, 32));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar = addToolBar(QStringLiteral("toolBar"));
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setMovable(false);
+    toolBar->setIconSize(QSize(32, 32));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
     auto button = [this](const char *name) {
-        auto *tool = new QToolButton(ToolBar1);
+        auto *tool = new QToolButton(toolBar);
         tool->setObjectName(QString::fromLatin1(name));
         tool->setIconSize(QSize(32, 32));
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tool->setAutoRaise(true);
-        ToolBar1->addWidget(tool);
+        toolBar->addWidget(tool);
         return tool;
     };
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addActions({AddCust, EditCust, DelCust});
+    customerMenu = new QMenu(this);
+    customerMenu->setObjectName(QStringLiteral("customerMenu"));
+    customerMenu->addActions({AddCust, EditCust, DelCust});
     TB_Nav = button("TB_Nav");
     TB_Nav->setText(QStringLiteral(" 客户管理 "));
     TB_Nav->setIcon(Cust_CustContact->icon());
-    TB_Nav->setMenu(PopupMenu1);
+    TB_Nav->setMenu(customerMenu);
     TB_Nav->setPopupMode(QToolButton::MenuButtonPopup);
     connect(TB_Nav, &QToolButton::clicked, this, [this] { Cust_CustContact->trigger(); });
 
-    ToolButton6 = button("ToolButton6");
-    ToolButton6->setDefaultAction(M_Goods);
-    ToolBar1->addSeparator();
+    goodsButton = button("goodsButton");
+    goodsButton->setDefaultAction(M_Goods);
+    toolBar->addSeparator();
 
-    ToolButton2 = button("ToolButton2");
-    ToolButton2->setDefaultAction(M_A_Sale);
+    salesAnalysisButton = button("salesAnalysisButton");
+    salesAnalysisButton->setDefaultAction(M_A_Sale);
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addActions({P_CustBasic, P_Envelop, P_Label});
-    ToolButton5 = button("ToolButton5");
-    ToolButton5->setText(QStringLiteral("报表打印"));
-    ToolButton5->setIcon(themeIcon("document-print", QStyle::SP_FileIcon));
-    ToolButton5->setMenu(PopupMenu2);
-    ToolButton5->setPopupMode(QToolButton::MenuButtonPopup);
+    printMenu = new QMenu(this);
+    printMenu->setObjectName(QStringLiteral("printMenu"));
+    printMenu->addActions({P_CustBasic, P_Envelop, P_Label});
+    printButton = button("printButton");
+    printButton->setText(QStringLiteral("报表打印"));
+    printButton->setIcon(themeIcon("document-print", QStyle::SP_FileIcon));
+    printButton->setMenu(printMenu);
+    printButton->setPopupMode(QToolButton::MenuButtonPopup);
     // The face opens the sales analysis; the arrow offers the print commands.
-    connect(ToolButton5, &QToolButton::clicked, this, [this] { runHandler(QStringLiteral("M_A_Sale")); });
-    ToolBar1->addSeparator();
+    connect(printButton, &QToolButton::clicked, this, [this] { runHandler(QStringLiteral("M_A_Sale")); });
+    toolBar->addSeparator();
 
     TB_Search = button("TB_Search");
     TB_Search->setText(QStringLiteral("查询客户"));
@@ -538,7 +538,7 @@ void TFrm_Main::createToolBar()
     TB_Search->setIcon(SearchCust->icon());
     // Runs the search directly, so it stays usable when rights disable SearchCust.
     connect(TB_Search, &QToolButton::clicked, this, [this] { runHandler(QStringLiteral("SearchCust")); });
-    ToolBar1->addSeparator();
+    toolBar->addSeparator();
 }
 
 void TFrm_Main::createBuiltinHandlers()
@@ -619,7 +619,7 @@ void TFrm_Main::setOperator(const QString &operatorName, int permit)
 {
     const Rights_t rights = readRights(operatorName);
     OperatorName = operatorName;
-    Timer1->start();
+    reminderTimer->start();
     Permit = permit;
     setStatusPanel(0, QStringLiteral(" 当前操作员: ") + OperatorName);
     Rights = rights;
@@ -661,14 +661,14 @@ void TFrm_Main::showSequence()
     Version = info->text(QStringLiteral("Version"));
     setWindowTitle(SoftName + Version);
     setStatusPanel(2, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
-    Timer1->start();
+    reminderTimer->start();
     if (showCustomerBrowser)
         showCustomerBrowser();
 }
 
 void TFrm_Main::stopReminderTimer()
 {
-    Timer1->stop();
+    reminderTimer->stop();
 }
 
 void TFrm_Main::timerTick()

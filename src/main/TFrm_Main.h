@@ -104,9 +104,9 @@ public:
     // Commands that no menu entry or button offers.
     QAction *Main_Schedule, *Main_Daily, *MyCust, *Cust_Cust, *Cust_Contact, *Help;
 
-    QToolBar *ToolBar1;
-    QToolButton *TB_Nav, *ToolButton6, *ToolButton2, *ToolButton5, *TB_Search;
-    QMenu *PopupMenu1, *PopupMenu2;
+    QToolBar *toolBar;
+    QToolButton *TB_Nav, *goodsButton, *salesAnalysisButton, *printButton, *TB_Search;
+    QMenu *customerMenu, *printMenu;
 
     // --- operator context and rights
     // Reads the operator's rights rows in key order into the slots, then gates the commands.
@@ -132,7 +132,7 @@ public:
     // Product name and version from T_SoftInfo, read by the show sequence.
     QString SoftName, Version;
 
-    QTimer *Timer1;
+    QTimer *reminderTimer;
     QMdiArea *mdiArea() const { return m_mdi; }
 
     // --- child windows

@@ -39,16 +39,16 @@ TFrm_Tree::TFrm_Tree(Session *session, QWidget *parent) : QDialog(parent), m_ses
 
     // The window's own queries work over a connection of their own on the same file.
     m_connection = Connection::open(session->database().databasePath());
-    Qry_repeat = new Dataset(m_connection.get(), this);
-    Qry_repeat->setObjectName(QStringLiteral("Qry_repeat"));
-    Qry = new Dataset(m_connection.get(), this);
-    Qry->setObjectName(QStringLiteral("Qry"));
-    Qry_Hy = new Dataset(m_connection.get(), this);
-    Qry_Hy->setObjectName(QStringLiteral("Qry_Hy"));
+    m_sameCode = new Dataset(m_connection.get(), this);
+    m_sameCode->setObjectName(QStringLiteral("sameCode"));
+    m_codeLookup = new Dataset(m_connection.get(), this);
+    m_codeLookup->setObjectName(QStringLiteral("codeLookup"));
+    m_categoryRows = new Dataset(m_connection.get(), this);
+    m_categoryRows->setObjectName(QStringLiteral("categoryRows"));
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto action = [this](const char *name, const QString &caption, QStyle::StandardPixmap icon) {
         auto *a = new QAction(style()->standardIcon(icon), caption, this);
         a->setObjectName(QString::fromLatin1(name));
@@ -67,15 +67,15 @@ TFrm_Tree::TFrm_Tree(Session *session, QWidget *parent) : QDialog(parent), m_ses
     TB_Refresh = action("TB_Refresh", QStringLiteral("刷新&R"), QStyle::SP_BrowserReload);
     TB_Close = action("TB_Close", QStringLiteral("退出&Q"), QStyle::SP_DialogCloseButton);
     auto *addMenu = new QMenu(this);
-    addMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    addMenu->setObjectName(QStringLiteral("addMenu"));
     addMenu->addAction(N1);
     addMenu->addAction(N2);
     TB_Add->setMenu(addMenu);
     addAction(N1); // F3 and F4 work without opening the menu
     addAction(N2);
     for (QAction *a : {TB_Add, TB_Edit, TB_Del, TB_Save, TB_Cancel, TB_Select, TB_Refresh, TB_Close}) {
-        ToolBar1->addAction(a);
-        if (QWidget *button = ToolBar1->widgetForAction(a))
+        toolBar->addAction(a);
+        if (QWidget *button = toolBar->widgetForAction(a))
             button->setObjectName(a->objectName());
         // A tool bar shows no accelerator of its own: Alt and the caption's letter run the
         // entry, also while the name is being typed (instead of typing the letter).
@@ -87,39 +87,39 @@ TFrm_Tree::TFrm_Tree(Session *session, QWidget *parent) : QDialog(parent), m_ses
             a->setToolTip(QStringLiteral("%1 (Alt+%2)").arg(QString(a->text()).remove(QLatin1Char('&')), letter));
         }
     }
-    if (auto *addButton = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(TB_Add)))
+    if (auto *addButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(TB_Add)))
         addButton->setPopupMode(QToolButton::MenuButtonPopup);
 
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    categoryTree = new QTreeWidget(this);
+    categoryTree->setObjectName(QStringLiteral("categoryTree"));
+    categoryTree->setHeaderHidden(true);
+    categoryTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    Label1 = new QLabel(QStringLiteral("编码(&B):"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    codeLabel = new QLabel(QStringLiteral("编码(&B):"), this);
+    codeLabel->setObjectName(QStringLiteral("codeLabel"));
     Edit_Code = new QLineEdit(this);
     Edit_Code->setObjectName(QStringLiteral("Edit_Code"));
     Edit_Code->setMaxLength(11);
-    Label1->setBuddy(Edit_Code);
-    Label2 = new QLabel(QStringLiteral("名称(&M):"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    codeLabel->setBuddy(Edit_Code);
+    nameLabel = new QLabel(QStringLiteral("名称(&M):"), this);
+    nameLabel->setObjectName(QStringLiteral("nameLabel"));
     Edit_Name = new QLineEdit(this);
     Edit_Name->setObjectName(QStringLiteral("Edit_Name"));
-    Label2->setBuddy(Edit_Name);
+    nameLabel->setBuddy(Edit_Name);
     Edit_Code->clear();
     Edit_Name->clear();
     Edit_Code->setEnabled(false);
     Edit_Name->setEnabled(false);
 
     auto *form = new QGridLayout;
-    form->addWidget(Label1, 0, 0);
+    form->addWidget(codeLabel, 0, 0);
     form->addWidget(Edit_Code, 0, 1);
-    form->addWidget(Label2, 1, 0);
+    form->addWidget(nameLabel, 1, 0);
     form->addWidget(Edit_Name, 1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(TreeView1, 1);
+    layout->addWidget(toolBar);
+    layout->addWidget(categoryTree, 1);
     layout->addLayout(form);
 
     connect(TB_Add, &QAction::triggered, this, [this] { startAdding(true); });
@@ -132,10 +132,10 @@ TFrm_Tree::TFrm_Tree(Session *session, QWidget *parent) : QDialog(parent), m_ses
     connect(TB_Select, &QAction::triggered, this, &TFrm_Tree::select);
     connect(TB_Refresh, &QAction::triggered, this, [this] { guarded(this, [this] { refresh(); }); });
     connect(TB_Close, &QAction::triggered, this, &QDialog::reject);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, &TFrm_Tree::nodeClicked);
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TFrm_Tree::select);
+    connect(categoryTree, &QTreeWidget::itemClicked, this, &TFrm_Tree::nodeClicked);
+    connect(categoryTree, &QTreeWidget::itemDoubleClicked, this, &TFrm_Tree::select);
     // Enter: on the tree a picker takes the node, in the inputs the name is saved.
-    connect(TreeView1, &QTreeWidget::itemActivated, this, [this] {
+    connect(categoryTree, &QTreeWidget::itemActivated, this, [this] {
         // A double click activates too and has picked already.
         if (!Selected && SelectMode != ManageOnly && TB_Select->isVisible() && TB_Select->isEnabled())
             select();
@@ -146,7 +146,7 @@ TFrm_Tree::TFrm_Tree(Session *session, QWidget *parent) : QDialog(parent), m_ses
                 TB_Save->trigger();
         });
     // Moving with the keyboard picks the node as a click does, while nothing is being edited.
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+    connect(categoryTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item && TB_Add->isEnabled())
             nodeClicked(item);
     });
@@ -155,7 +155,7 @@ TFrm_Tree::TFrm_Tree(Session *session, QWidget *parent) : QDialog(parent), m_ses
 
 TFrm_Tree::~TFrm_Tree()
 {
-    for (Dataset *q : {Qry_repeat, Qry, Qry_Hy})
+    for (Dataset *q : {m_sameCode, m_codeLookup, m_categoryRows})
         q->setConnection(nullptr);
 }
 
@@ -167,8 +167,8 @@ void TFrm_Tree::showEvent(QShowEvent *event)
     m_shown = true;
     setWindowTitle(RootCaption);
     guarded(this, [this] {
-        FillCategoryTree(TreeView1, m_session->customers().categories(), CategoryTable, RootCaption);
-        Categories::openAll(*Qry_Hy, CategoryTable);
+        FillCategoryTree(categoryTree, m_session->customers().categories(), CategoryTable, RootCaption);
+        Categories::openAll(*m_categoryRows, CategoryTable);
     });
     showCurrentCategory();
 }
@@ -179,22 +179,22 @@ void TFrm_Tree::showCurrentCategory()
 {
     QTreeWidgetItem *item = CurrentCode.trimmed().isEmpty() ? nullptr : nodeForCode(CurrentCode.trimmed());
     if (!item)
-        item = TreeView1->topLevelItem(0);
+        item = categoryTree->topLevelItem(0);
     if (!item)
         return;
     for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
         up->setExpanded(true);
     item->setExpanded(true);
-    TreeView1->setCurrentItem(item);
-    TreeView1->scrollToItem(item);
-    TreeView1->setFocus();
+    categoryTree->setCurrentItem(item);
+    categoryTree->scrollToItem(item);
+    categoryTree->setFocus();
 }
 
 void TFrm_Tree::setEditing(bool editing)
 {
     for (QAction *a : {TB_Add, N2, TB_Edit, TB_Del})
         a->setEnabled(!editing);
-    N1->setEnabled(!editing && categoryNodeLevel(TreeView1->currentItem()) > 0);
+    N1->setEnabled(!editing && categoryNodeLevel(categoryTree->currentItem()) > 0);
     TB_Save->setEnabled(editing);
     TB_Cancel->setEnabled(editing);
 }
@@ -225,7 +225,7 @@ void TFrm_Tree::startAdding(bool child)
     Edit_Name->setFocus();
     AddMode = true;
     guarded(this, [this] {
-        const CategoryCode::Proposal proposal = CategoryCode::propose(*Qry, CategoryTable, Edit_Code->text(), AddChild);
+        const CategoryCode::Proposal proposal = CategoryCode::propose(*m_codeLookup, CategoryTable, Edit_Code->text(), AddChild);
         if (proposal.code)
             Edit_Code->setText(*proposal.code);
         if (!proposal.emptyTable)
@@ -266,36 +266,36 @@ void TFrm_Tree::saveNew()
         return;
     }
     const QString code = typed.trimmed();
-    Categories::openByCode(*Qry_repeat, CategoryTable, code);
-    Categories::openByCode(*Qry, CategoryTable, code.left(code.size() - 2));
-    if (!Qry_repeat->isEmpty()) {
+    Categories::openByCode(*m_sameCode, CategoryTable, code);
+    Categories::openByCode(*m_codeLookup, CategoryTable, code.left(code.size() - 2));
+    if (!m_sameCode->isEmpty()) {
         Messages::dialog(this, QStringLiteral("编码重复!,不能保存!"), Msg::Icon::Information);
         return;
     }
-    if (code.size() != 2 && Qry->isEmpty()) {
+    if (code.size() != 2 && m_codeLookup->isEmpty()) {
         Messages::dialog(this, QStringLiteral("编码错误,父节点不存在!"), Msg::Icon::Information);
         Edit_Code->setFocus();
         return;
     }
     const QString name = Edit_Name->text().trimmed();
-    Qry_Hy->append();
-    Qry_Hy->setValue(QStringLiteral("code"), code);
-    Qry_Hy->setValue(QStringLiteral("name"), name);
-    Qry_Hy->post();
+    m_categoryRows->append();
+    m_categoryRows->setValue(QStringLiteral("code"), code);
+    m_categoryRows->setValue(QStringLiteral("name"), name);
+    m_categoryRows->post();
 
-    QTreeWidgetItem *selected = TreeView1->currentItem();
+    QTreeWidgetItem *selected = categoryTree->currentItem();
     if (!selected)
-        selected = TreeView1->topLevelItem(0);
+        selected = categoryTree->topLevelItem(0);
     QTreeWidgetItem *parent = AddChild || !selected ? selected : selected->parent();
     if (!parent)
-        parent = TreeView1->topLevelItem(0);
+        parent = categoryTree->topLevelItem(0);
     if (parent) {
         auto *item = new QTreeWidgetItem(parent, QStringList(code + QLatin1Char('-') + name));
         item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
         parent->setExpanded(true);
         setEditing(false);
         // The new node becomes the selected one, so Edit and Delete act on what is shown.
-        TreeView1->setCurrentItem(item);
+        categoryTree->setCurrentItem(item);
         nodeClicked(item);
         return;
     }
@@ -309,22 +309,22 @@ void TFrm_Tree::saveName()
         Messages::confirm(this, QStringLiteral("请点击取消按钮再重新选择一个节点进行编辑!"));
         return;
     }
-    Categories::openByCode(*Qry, CategoryTable, code);
-    if (Qry->isEmpty()) {
+    Categories::openByCode(*m_codeLookup, CategoryTable, code);
+    if (m_codeLookup->isEmpty()) {
         Messages::confirm(this, QStringLiteral("您选择的节点不存在,请点击取消按钮再重新选择一个节点进行编辑!"));
         return;
     }
-    if (TreeView1->topLevelItemCount() == 0)
+    if (categoryTree->topLevelItemCount() == 0)
         return;
     Edit_Code->setEnabled(false);
     Edit_Name->setEnabled(false);
     const QString name = Edit_Name->text().trimmed();
-    if (!Qry_Hy->locate(QStringLiteral("code"), code)) {
-        Categories::openAll(*Qry_Hy, CategoryTable); // added by another copy meanwhile
-        Qry_Hy->locate(QStringLiteral("code"), code);
+    if (!m_categoryRows->locate(QStringLiteral("code"), code)) {
+        Categories::openAll(*m_categoryRows, CategoryTable); // added by another copy meanwhile
+        m_categoryRows->locate(QStringLiteral("code"), code);
     }
-    Qry_Hy->setValue(QStringLiteral("name"), name);
-    Qry_Hy->post();
+    m_categoryRows->setValue(QStringLiteral("name"), name);
+    m_categoryRows->post();
     if (QTreeWidgetItem *item = nodeForCode(code))
         item->setText(0, code + QLatin1Char('-') + name);
     setEditing(false);
@@ -345,7 +345,7 @@ void TFrm_Tree::deleteNode()
     const QString code = Edit_Code->text().trimmed();
     Categories::deleteByCode(*m_connection, CategoryTable, code);
     delete item;
-    Qry_Hy->refresh();
+    m_categoryRows->refresh();
 }
 
 void TFrm_Tree::cancel()
@@ -353,7 +353,7 @@ void TFrm_Tree::cancel()
     AddChild = false;
     setEditing(false);
     // A proposed or typed code is dropped: the inputs show the selected node again.
-    if (QTreeWidgetItem *item = TreeView1->currentItem())
+    if (QTreeWidgetItem *item = categoryTree->currentItem())
         nodeClicked(item);
 }
 
@@ -361,7 +361,7 @@ QTreeWidgetItem *TFrm_Tree::nodeForCode(const QString &code) const
 {
     if (code.isEmpty())
         return nullptr;
-    const auto items = TreeView1->findItems(code + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
+    const auto items = categoryTree->findItems(code + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
     for (QTreeWidgetItem *item : items)
         if (item->text(0).left(2 * categoryNodeLevel(item)) == code && categoryNodeLevel(item) * 2 == code.size())
             return item;
@@ -386,7 +386,7 @@ void TFrm_Tree::select()
 
 void TFrm_Tree::refresh()
 {
-    FillCategoryTree(TreeView1, m_session->customers().categories(), CategoryTable, RootCaption);
-    TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
-    nodeClicked(TreeView1->topLevelItem(0));
+    FillCategoryTree(categoryTree, m_session->customers().categories(), CategoryTable, RootCaption);
+    categoryTree->setCurrentItem(categoryTree->topLevelItem(0));
+    nodeClicked(categoryTree->topLevelItem(0));
 }

@@ -36,10 +36,10 @@ public:
     QString SelectedCode; // trimmed code; empty for the root
     QString SelectedName;
 
-    QTreeWidget *TreeView1;
-    QLabel *Label1, *Label2;
+    QTreeWidget *categoryTree;
+    QLabel *codeLabel, *nameLabel;
     QLineEdit *Edit_Code, *Edit_Name;
-    QToolBar *ToolBar1;
+    QToolBar *toolBar;
     QAction *TB_Add, *N1, *N2, *TB_Edit, *TB_Del, *TB_Save, *TB_Cancel, *TB_Select, *TB_Refresh, *TB_Close;
 
     bool addMode() const { return AddMode; }
@@ -65,7 +65,7 @@ private:
 
     Session *m_session;
     std::unique_ptr<Connection> m_connection;
-    Dataset *Qry_repeat, *Qry, *Qry_Hy;
+    Dataset *m_sameCode, *m_codeLookup, *m_categoryRows;
     bool AddMode = false;
     bool AddChild = false;
     bool m_shown = false;

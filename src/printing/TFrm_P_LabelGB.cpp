@@ -46,7 +46,7 @@ void TFrm_P_LabelGB::setPrintKind(const QString &kind)
     }
     // A customer sheet has no recipient: it names a contact. Only a label sheet has places
     // to start from.
-    ui->Label1->setText(kind == u"3" ? QStringLiteral("联系人(&N)：") : QStringLiteral("收信人(&N)："));
+    ui->recipientLabel->setText(kind == u"3" ? QStringLiteral("联系人(&N)：") : QStringLiteral("收信人(&N)："));
     const bool labels = kind == u"1";
     ui->Label_First->setVisible(labels);
     ui->Edit_FirstLabel->setVisible(labels);
@@ -61,7 +61,7 @@ void TFrm_P_LabelGB::setPrintKind(const QString &kind)
 
 void TFrm_P_LabelGB::typeChanged(int index)
 {
-    ui->lbl2->setText(index == 0 ? QStringLiteral("无主联系人时显示") : QStringLiteral("无联系人时显示"));
+    ui->defaultContactLabel->setText(index == 0 ? QStringLiteral("无主联系人时显示") : QStringLiteral("无联系人时显示"));
 }
 
 void TFrm_P_LabelGB::print()

@@ -36,10 +36,10 @@ TFrm_A_Sale::TFrm_A_Sale(Session *session)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    ui->BitBtn1->setDefault(true);
-    ui->DBGridEh1->setReadOnly(true);
-    ui->DBGridEh1->setDataset(m_session->sales().analysis());
+    ui->showButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ui->showButton->setDefault(true);
+    ui->salesGrid->setReadOnly(true);
+    ui->salesGrid->setDataset(m_session->sales().analysis());
     m_chart = new SalesChart(ui->Page_Chart);
     m_chart->setObjectName(QStringLiteral("SalesChart"));
     ui->chartLayout->replaceWidget(ui->ChartArea, m_chart);
@@ -52,18 +52,18 @@ TFrm_A_Sale::TFrm_A_Sale(Session *session)
     pickGoods->setToolTip(QStringLiteral("选择商品"));
     connect(pickGoods, &QAction::triggered, this, &TFrm_A_Sale::chooseGoods);
     connect(ui->Combo_Cust, &PopupCombo::aboutToPopup, this, &TFrm_A_Sale::fillCustomers);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFrm_A_Sale::showSales);
+    connect(ui->showButton, &QPushButton::clicked, this, &TFrm_A_Sale::showSales);
     connect(ui->Btn_Print, &QPushButton::clicked, this, &TFrm_A_Sale::print);
-    connect(ui->SpeedButton1, &QPushButton::clicked, this, &TFrm_A_Sale::exportToSpreadsheet);
+    connect(ui->excelButton, &QPushButton::clicked, this, &TFrm_A_Sale::exportToSpreadsheet);
     connect(ui->Btn_PrintChart, &QPushButton::clicked, this, &TFrm_A_Sale::printChart);
     connect(ui->Btn_SaveChart, &QPushButton::clicked, this, &TFrm_A_Sale::saveChart);
-    connect(ui->DBGridEh1, &DataGrid::titleClicked, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(ui->DBGridEh1, m_session->sales().analysis()); });
+    connect(ui->salesGrid, &DataGrid::titleClicked, this, [this] {
+        guarded(this, [this] { GridColumns::ApplySort(ui->salesGrid, m_session->sales().analysis()); });
     });
 
     const QDate today = QDate::currentDate();
-    ui->DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
-    ui->DateTimePicker2->setDate(today);
+    ui->fromDateEdit->setDate(QDate(today.year(), today.month(), 1));
+    ui->toDateEdit->setDate(today);
     guarded(this, [this] {
         Dataset operators(m_session->connection());
         Operators::openActive(operators);
@@ -100,14 +100,14 @@ void TFrm_A_Sale::showSales()
     guarded(this, [this] {
         WaitCursor wait;
         Sales::Filter filter;
-        filter.from = ui->DateTimePicker1->date();
-        filter.to = ui->DateTimePicker2->date();
+        filter.from = ui->fromDateEdit->date();
+        filter.to = ui->toDateEdit->date();
         filter.operatorName = ui->Combo_User->currentText();
         filter.customer = ui->Combo_Cust->currentText();
         filter.goodsCode = ui->Edit_GoodsCode->text();
         Sales::openAnalysis(*m_session->sales().analysis(), filter);
-        ui->DBGridEh1->clearSortMarks();
-        GridColumns::applyColumns(m_session, ui->DBGridEh1, m_session->sales().analysis(), Layout);
+        ui->salesGrid->clearSortMarks();
+        GridColumns::applyColumns(m_session, ui->salesGrid, m_session->sales().analysis(), Layout);
         const SalesSummary summary = SalesSummary::of(*m_session->sales().analysis());
         m_chart->setSummary(summary);
         ui->Label_Total->setText(QStringLiteral("共 %1 条销售明细，销售金额合计 %2")
@@ -120,12 +120,12 @@ void TFrm_A_Sale::print()
 {
     GridPrint::Options options;
     options.stretchRows = true; // rows grow to their text, columns keep their proportions
-    guarded(this, [&] { GridPrint::preview(this, ui->DBGridEh1, QStringLiteral("销售分析"), options); });
+    guarded(this, [&] { GridPrint::preview(this, ui->salesGrid, QStringLiteral("销售分析"), options); });
 }
 
 void TFrm_A_Sale::exportToSpreadsheet()
 {
-    GridExport::exportGrid(this, ui->DBGridEh1, QStringLiteral("销售分析"));
+    GridExport::exportGrid(this, ui->salesGrid, QStringLiteral("销售分析"));
 }
 
 void TFrm_A_Sale::printChart()

@@ -18,7 +18,7 @@ public:
     explicit TFrm_A_Sale(Session *session);
     ~TFrm_A_Sale() override;
 
-    void showSales();      // BitBtn1 "显示"
+    void showSales();      // showButton "显示"
     void fillCustomers();  // the customer list, when it drops down
     void chooseGoods();    // the goods code button: the goods picker
 

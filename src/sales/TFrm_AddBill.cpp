@@ -33,16 +33,16 @@ TFrm_AddBill::TFrm_AddBill(Session *session, QWidget *parent)
     ui->Btn_AddLine->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     ui->Btn_DelLine->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     ui->Btn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    ui->DBGridEh1->setReadOnly(false);
-    ui->DBGridEh1->setDataset(m_session->sales().editedBillLines());
+    ui->exitButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->lineGrid->setReadOnly(false);
+    ui->lineGrid->setDataset(m_session->sales().editedBillLines());
 
     connect(ui->Btn_AddLine, &QPushButton::clicked, this, &TFrm_AddBill::addLines);
     connect(ui->Btn_DelLine, &QPushButton::clicked, this, &TFrm_AddBill::deleteLine);
-    connect(ui->DBGridEh1, &DataGrid::ellipsisClicked, this, &TFrm_AddBill::addLines);
+    connect(ui->lineGrid, &DataGrid::ellipsisClicked, this, &TFrm_AddBill::addLines);
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TFrm_AddBill::save);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &TFrm_AddBill::print);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->printButton, &QPushButton::clicked, this, &TFrm_AddBill::print);
+    connect(ui->exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFrm_AddBill::~TFrm_AddBill() = default;
@@ -64,9 +64,9 @@ void TFrm_AddBill::showSteps()
     if (isAdding()) {
         setWindowTitle(QStringLiteral("新增销售单"));
         ui->Btn_OK->setText(QStringLiteral("新增&A"));
-        ui->DateTimePicker1->setDate(QDate::currentDate());
+        ui->billDateEdit->setDate(QDate::currentDate());
         ui->Edit_User->setText(m_session->operatorName());
-        ui->Memo1->clear();
+        ui->remarkEdit->clear();
         newNumber();
         Bills::openLines(*lines, QString()); // a new bill has no lines yet
     } else {
@@ -74,14 +74,14 @@ void TFrm_AddBill::showSteps()
         setWindowTitle(QStringLiteral("保存销售单"));
         ui->Btn_OK->setText(QStringLiteral("保存&S"));
         const QDate date = bills->date(QStringLiteral("BillDate"));
-        ui->DateTimePicker1->setDate(date.isValid() ? date : QDate::currentDate());
+        ui->billDateEdit->setDate(date.isValid() ? date : QDate::currentDate());
         ui->Edit_Bill->setText(bills->text(QStringLiteral("BillCode")));
         ui->Edit_User->setText(bills->text(QStringLiteral("F_User")));
-        ui->Memo1->setText(bills->text(QStringLiteral("memo")));
+        ui->remarkEdit->setText(bills->text(QStringLiteral("memo")));
         Bills::openLines(*lines, billNumber());
     }
-    GridColumns::applyColumns(m_session, ui->DBGridEh1, lines, Layout);
-    ui->DBGridEh1->setFocus();
+    GridColumns::applyColumns(m_session, ui->lineGrid, lines, Layout);
+    ui->lineGrid->setFocus();
 }
 
 void TFrm_AddBill::newNumber()
@@ -198,10 +198,10 @@ void TFrm_AddBill::fillHeader(Dataset &header)
     else
         header.edit();
     header.setValue(QStringLiteral("BillCode"), billNumber());
-    header.setValue(QStringLiteral("BillDate"), ui->DateTimePicker1->date());
+    header.setValue(QStringLiteral("BillDate"), ui->billDateEdit->date());
     header.setValue(QStringLiteral("CustCode"), m_custCode);
     header.setValue(QStringLiteral("CustName"), ui->Combo_Cust->currentText());
-    header.setValue(QStringLiteral("memo"), ui->Memo1->text());
+    header.setValue(QStringLiteral("memo"), ui->remarkEdit->text());
     header.setValue(QStringLiteral("F_User"), ui->Edit_User->text());
 }
 
@@ -236,7 +236,7 @@ void TFrm_AddBill::done(int result)
     if (!m_closed) {
         m_closed = true;
         guarded(this, [this] {
-            GridColumns::saveColumns(m_session, ui->DBGridEh1, Layout, 0);
+            GridColumns::saveColumns(m_session, ui->lineGrid, Layout, 0);
             // Lines not saved are dropped with the cache.
             m_session->sales().editedBillLines()->close();
         });

@@ -31,7 +31,7 @@ public:
     void addLines();   // "增行" and the grid's column buttons: the goods picker for this bill
     void deleteLine(); // "删行"
     void save();       // Btn_OK
-    void print();      // BitBtn2
+    void print();      // printButton
 
 protected:
     void showSteps() override;

@@ -31,7 +31,7 @@ TFrm_AddGoods::TFrm_AddGoods(Session *session, QWidget *parent)
     m_categoryButton->setToolTip(QStringLiteral("选择商品类别"));
     ui->Btn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->Bit_Exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    setNavigator(ui->DBNavigator1);
+    setNavigator(ui->navigator);
 
     connect(m_categoryButton, &QAction::triggered, this, &TFrm_AddGoods::chooseCategory);
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TFrm_AddGoods::save);
@@ -52,15 +52,15 @@ void TFrm_AddGoods::showSteps()
     if (isAdding()) {
         setWindowTitle(QStringLiteral("添加商品"));
         ui->Btn_OK->setText(QStringLiteral("新增(&A)"));
-        ui->DBNavigator1->setDataset(nullptr);
-        ui->DBNavigator1->setEnabled(false);
+        ui->navigator->setDataset(nullptr);
+        ui->navigator->setEnabled(false);
         clearInputs();
         m_categoryCode = TFrm_Goods::rememberedCategory();
         ui->Edit_Category->setText(Goods::categoryName(m_session->connection(), m_categoryCode));
     } else {
         setWindowTitle(QStringLiteral("编辑商品"));
         ui->Btn_OK->setText(QStringLiteral("保存(&S)"));
-        ui->DBNavigator1->setDataset(m_session->sales().goods());
+        ui->navigator->setDataset(m_session->sales().goods());
         if (m_session->sales().goods()->isEmpty())
             clearInputs();
         else
@@ -75,7 +75,7 @@ void TFrm_AddGoods::clearInputs()
         input->clear();
     ui->Combo_Units->setCurrentIndex(-1);
     ui->Combo_Units->setEditText(QString());
-    ui->Memo1->clear();
+    ui->remarkMemo->clear();
     for (QLineEdit *price : {ui->Edit_InPrice, ui->Edit_SalePrice, ui->Edit_CostPrice})
         price->setText(QStringLiteral("0"));
 }
@@ -94,7 +94,7 @@ void TFrm_AddGoods::loadRecord()
         ui->Edit_SalePrice->setText(goods->text(QStringLiteral("SalePrice")));
         ui->Edit_CostPrice->setText(goods->text(QStringLiteral("CostPrice")));
         ui->Combo_Units->setEditText(goods->text(QStringLiteral("Units")));
-        ui->Memo1->setPlainText(goods->text(QStringLiteral("Memo")));
+        ui->remarkMemo->setPlainText(goods->text(QStringLiteral("Memo")));
     });
 }
 
@@ -200,7 +200,7 @@ void TFrm_AddGoods::writeValues(const Prices &prices)
     goods->setValue(QStringLiteral("SalePrice"), prices.sale);
     goods->setValue(QStringLiteral("CostPrice"), prices.cost);
     goods->setValue(QStringLiteral("Units"), ui->Combo_Units->currentText());
-    goods->setValue(QStringLiteral("Memo"), ui->Memo1->toPlainText());
+    goods->setValue(QStringLiteral("Memo"), ui->remarkMemo->toPlainText());
     goods->post();
 }
 

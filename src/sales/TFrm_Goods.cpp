@@ -40,9 +40,9 @@ TFrm_Goods::TFrm_Goods(Session *session, QWidget *parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
-    ui->Splitter1->setSizes({220, 740});
-    ui->DBGridEh1->setReadOnly(true);
-    ui->DBGridEh1->setDataset(m_session->sales().goods());
+    ui->splitter->setSizes({220, 740});
+    ui->goodsGrid->setReadOnly(true);
+    ui->goodsGrid->setDataset(m_session->sales().goods());
     ui->Btn_Add->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     ui->Btn_Search->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
@@ -63,35 +63,35 @@ TFrm_Goods::TFrm_Goods(Session *session, QWidget *parent)
     connect(ui->Btn_Excel, &QPushButton::clicked, this, &TFrm_Goods::exportToSpreadsheet);
 
     m_treeMenu = new QMenu(this);
-    m_treeMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_treeMenu->setObjectName(QStringLiteral("treeMenu"));
     QAction *refresh = m_treeMenu->addAction(QStringLiteral("刷新"), this, &TFrm_Goods::refreshTree);
     refresh->setObjectName(QStringLiteral("N_Refresh"));
     if (QAction *categories = m_session->command(QString::fromLatin1(Cmd::Goods_Category)))
         m_treeMenu->addAction(categories);
-    connect(ui->TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        m_treeMenu->popup(ui->TreeView1->viewport()->mapToGlobal(pos));
+    connect(ui->categoryTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        m_treeMenu->popup(ui->categoryTree->viewport()->mapToGlobal(pos));
     });
-    connect(ui->TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { showNode(node); });
+    connect(ui->categoryTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { showNode(node); });
     // The keyboard reaches the categories too: Enter on a node lists it.
-    connect(ui->TreeView1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *node) { showNode(node); });
+    connect(ui->categoryTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *node) { showNode(node); });
 
     m_gridMenu = new QMenu(this);
-    m_gridMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    m_gridMenu->setObjectName(QStringLiteral("gridMenu"));
     for (const char *name : {Cmd::AddGoods, Cmd::EditGoods, Cmd::DelGoods})
         if (QAction *command = m_session->command(QString::fromLatin1(name)))
             m_gridMenu->addAction(command);
-    connect(ui->DBGridEh1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        m_gridMenu->popup(ui->DBGridEh1->viewport()->mapToGlobal(pos));
+    connect(ui->goodsGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        m_gridMenu->popup(ui->goodsGrid->viewport()->mapToGlobal(pos));
     });
-    connect(ui->DBGridEh1, &QAbstractItemView::doubleClicked, this,
+    connect(ui->goodsGrid, &QAbstractItemView::doubleClicked, this,
             [this] { m_session->runCommand(QString::fromLatin1(Cmd::EditGoods)); });
-    connect(ui->DBGridEh1, &DataGrid::titleClicked, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(ui->DBGridEh1, m_session->sales().goods()); });
+    connect(ui->goodsGrid, &DataGrid::titleClicked, this, [this] {
+        guarded(this, [this] { GridColumns::ApplySort(ui->goodsGrid, m_session->sales().goods()); });
     });
 
     // Goods added or deleted while the list is open are counted at once.
     const auto count = [this] {
-        ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_session->sales().goods()->recordCount()));
+        ui->statusBar->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_session->sales().goods()->recordCount()));
     };
     connect(m_session->sales().goods(), &Dataset::rowInserted, this, count);
     connect(m_session->sales().goods(), &Dataset::rowRemoved, this, count);
@@ -114,16 +114,16 @@ QString TFrm_Goods::rememberedCategory()
 
 void TFrm_Goods::listReloaded()
 {
-    ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_session->sales().goods()->recordCount()));
-    GridColumns::applyColumns(m_session, ui->DBGridEh1, m_session->sales().goods(), Layout);
+    ui->statusBar->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_session->sales().goods()->recordCount()));
+    GridColumns::applyColumns(m_session, ui->goodsGrid, m_session->sales().goods(), Layout);
 }
 
 void TFrm_Goods::refreshTree()
 {
     guarded(this, [this] {
         Dataset categories(m_session->connection());
-        FillCategoryTree(ui->TreeView1, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
-        ui->TreeView1->setCurrentItem(ui->TreeView1->topLevelItem(0));
+        FillCategoryTree(ui->categoryTree, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
+        ui->categoryTree->setCurrentItem(ui->categoryTree->topLevelItem(0));
     });
 }
 
@@ -152,19 +152,19 @@ void TFrm_Goods::search()
 
 void TFrm_Goods::print()
 {
-    guarded(this, [this] { GridPrint::preview(this, ui->DBGridEh1, QStringLiteral("货品列表")); });
+    guarded(this, [this] { GridPrint::preview(this, ui->goodsGrid, QStringLiteral("货品列表")); });
 }
 
 void TFrm_Goods::exportToSpreadsheet()
 {
-    GridExport::exportGrid(this, ui->DBGridEh1, QStringLiteral("货品列表"));
+    GridExport::exportGrid(this, ui->goodsGrid, QStringLiteral("货品列表"));
 }
 
 void TFrm_Goods::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        guarded(this, [this] { GridColumns::saveColumns(m_session, ui->DBGridEh1, Layout, 0); });
+        guarded(this, [this] { GridColumns::saveColumns(m_session, ui->goodsGrid, Layout, 0); });
     }
     QDialog::done(result);
 }

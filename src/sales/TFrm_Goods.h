@@ -40,8 +40,8 @@ private:
 
     std::unique_ptr<Ui::TFrm_Goods> ui;
     Session *m_session;
-    QMenu *m_treeMenu;  // PopupMenu1
-    QMenu *m_gridMenu;  // PopupMenu2
+    QMenu *m_treeMenu;  // treeMenu
+    QMenu *m_gridMenu;  // gridMenu
     QString m_category; // remembered category code
     bool m_saved = false;
 

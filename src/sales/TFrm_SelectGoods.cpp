@@ -28,12 +28,12 @@ TFrm_SelectGoods::TFrm_SelectGoods(Session *session, QWidget *parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
-    ui->Splitter1->setSizes({200, 660});
+    ui->splitter->setSizes({200, 660});
     m_goods->setObjectName(QStringLiteral("Qry_Goods"));
     // Rows taken from the list are only taken from the list: nothing is ever written back.
     m_goods->setCachedUpdates(true);
-    ui->DBGridEh1->setReadOnly(true);
-    ui->DBGridEh1->setDataset(m_goods.get());
+    ui->goodsGrid->setReadOnly(true);
+    ui->goodsGrid->setDataset(m_goods.get());
     ui->Btn_Select->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     ui->Btn_Close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
@@ -46,11 +46,11 @@ TFrm_SelectGoods::TFrm_SelectGoods(Session *session, QWidget *parent)
     connect(ui->Edit_Unit, &QLineEdit::returnPressed, this, &TFrm_SelectGoods::search);
     connect(ui->Btn_Select, &QPushButton::clicked, this, &TFrm_SelectGoods::choose);
     connect(ui->Btn_Close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->DBGridEh1, &QAbstractItemView::doubleClicked, this, &TFrm_SelectGoods::choose);
-    connect(ui->TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) { showNode(node); });
-    connect(ui->TreeView1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *node) { showNode(node); });
-    connect(ui->DBGridEh1, &DataGrid::titleClicked, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(ui->DBGridEh1, m_goods.get()); });
+    connect(ui->goodsGrid, &QAbstractItemView::doubleClicked, this, &TFrm_SelectGoods::choose);
+    connect(ui->categoryTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) { showNode(node); });
+    connect(ui->categoryTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *node) { showNode(node); });
+    connect(ui->goodsGrid, &DataGrid::titleClicked, this, [this] {
+        guarded(this, [this] { GridColumns::ApplySort(ui->goodsGrid, m_goods.get()); });
     });
 
     guarded(this, [this] {
@@ -58,7 +58,7 @@ TFrm_SelectGoods::TFrm_SelectGoods(Session *session, QWidget *parent)
         Goods::openAll(*m_goods);
         reloaded(OwnLayout);
         Dataset categories(m_session->connection());
-        FillCategoryTree(ui->TreeView1, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
+        FillCategoryTree(ui->categoryTree, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
     });
 }
 
@@ -72,8 +72,8 @@ void TFrm_SelectGoods::setBill(Dataset *lines, std::function<QString()> billNumb
 
 void TFrm_SelectGoods::reloaded(const QString &layout)
 {
-    ui->StatusBar1->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_goods->recordCount()));
-    GridColumns::applyColumns(m_session, ui->DBGridEh1, m_goods.get(), layout);
+    ui->statusBar->showMessage(QStringLiteral("当前共有 %1 条商品记录").arg(m_goods->recordCount()));
+    GridColumns::applyColumns(m_session, ui->goodsGrid, m_goods.get(), layout);
 }
 
 void TFrm_SelectGoods::search()
@@ -143,7 +143,7 @@ void TFrm_SelectGoods::choose()
             throw;
         }
         m_goods->remove();
-        ui->StatusBar1->showMessage(QStringLiteral("已添加 %1，当前共有 %2 条商品记录").arg(code).arg(m_goods->recordCount()));
+        ui->statusBar->showMessage(QStringLiteral("已添加 %1，当前共有 %2 条商品记录").arg(code).arg(m_goods->recordCount()));
     });
 }
 
@@ -151,7 +151,7 @@ void TFrm_SelectGoods::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        guarded(this, [this] { GridColumns::saveColumns(m_session, ui->DBGridEh1, OwnLayout, 0); });
+        guarded(this, [this] { GridColumns::saveColumns(m_session, ui->goodsGrid, OwnLayout, 0); });
     }
     QDialog::done(result);
 }

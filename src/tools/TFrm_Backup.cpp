@@ -40,7 +40,7 @@ TFrm_Backup::TFrm_Backup(Session *session, QWidget *parent)
     ui->setupUi(this);
     const QStringList captions = {QStringLiteral("个人备份文件夹"), QStringLiteral("程序数据库文件夹")};
     for (int i = 0; i < m_places.size(); ++i)
-        ui->DriveComboBox1->addItem(i < captions.size() ? captions.at(i) + QStringLiteral("  ") + shown(m_places.at(i))
+        ui->driveCombo->addItem(i < captions.size() ? captions.at(i) + QStringLiteral("  ") + shown(m_places.at(i))
                                                         : shown(m_places.at(i)));
 
     IniSettings &ini = session->settings();
@@ -51,10 +51,10 @@ TFrm_Backup::TFrm_Backup(Session *session, QWidget *parent)
     else
         setFolder(m_places.value(drive >= 0 && drive < m_places.size() ? drive : 0));
     if (drive >= 0 && drive < m_places.size() && QDir(m_places.at(drive)) == QDir(folder()))
-        ui->DriveComboBox1->setCurrentIndex(drive);
+        ui->driveCombo->setCurrentIndex(drive);
 
-    connect(ui->DriveComboBox1, &QComboBox::activated, this, &TFrm_Backup::placeChosen);
-    connect(ui->DirectoryListBox1, &QLineEdit::editingFinished, this, [this] { setFolder(folder()); });
+    connect(ui->driveCombo, &QComboBox::activated, this, &TFrm_Backup::placeChosen);
+    connect(ui->directoryEdit, &QLineEdit::editingFinished, this, [this] { setFolder(folder()); });
     connect(ui->Btn_Browse, &QPushButton::clicked, this, [this] {
         const QString chosen = Platform::folderName(this, QStringLiteral("选择备份文件夹"), folder());
         if (!chosen.isEmpty())
@@ -100,17 +100,17 @@ QString TFrm_Backup::backupName(const QDate &day)
 
 QString TFrm_Backup::folder() const
 {
-    return QDir::fromNativeSeparators(ui->DirectoryListBox1->text().trimmed());
+    return QDir::fromNativeSeparators(ui->directoryEdit->text().trimmed());
 }
 
 void TFrm_Backup::setFolder(const QString &path)
 {
-    ui->DirectoryListBox1->setText(shown(QDir::cleanPath(path)));
+    ui->directoryEdit->setText(shown(QDir::cleanPath(path)));
     int place = -1;
     for (int i = 0; i < m_places.size(); ++i)
         if (QDir::cleanPath(m_places.at(i)) == QDir::cleanPath(path))
             place = i;
-    ui->DriveComboBox1->setCurrentIndex(place);
+    ui->driveCombo->setCurrentIndex(place);
     refreshFiles();
 }
 
@@ -122,8 +122,8 @@ void TFrm_Backup::placeChosen(int index)
 
 void TFrm_Backup::refreshFiles()
 {
-    const QString selected = ui->FileListBox1->currentItem() ? ui->FileListBox1->currentItem()->text() : QString();
-    ui->FileListBox1->clear();
+    const QString selected = ui->backupFileList->currentItem() ? ui->backupFileList->currentItem()->text() : QString();
+    ui->backupFileList->clear();
     const QString path = folder();
     if (path.isEmpty())
         return;
@@ -132,10 +132,10 @@ void TFrm_Backup::refreshFiles()
     // The name filter ignores case: Custom.MDB is listed too.
     dir.setFilter(QDir::Files | QDir::Readable);
     dir.setSorting(QDir::Name);
-    ui->FileListBox1->addItems(dir.entryList());
-    const auto found = ui->FileListBox1->findItems(selected, Qt::MatchExactly);
+    ui->backupFileList->addItems(dir.entryList());
+    const auto found = ui->backupFileList->findItems(selected, Qt::MatchExactly);
     if (!found.isEmpty())
-        ui->FileListBox1->setCurrentItem(found.first());
+        ui->backupFileList->setCurrentItem(found.first());
 }
 
 QString TFrm_Backup::backup()
@@ -174,15 +174,15 @@ QString TFrm_Backup::backup()
         return {};
     }
     Messages::box(this, QStringLiteral("备份成功,文件备份在:") + shown(target), QStringLiteral("成功"), Msg::Icon::Information);
-    const auto found = ui->FileListBox1->findItems(QFileInfo(target).fileName(), Qt::MatchExactly);
+    const auto found = ui->backupFileList->findItems(QFileInfo(target).fileName(), Qt::MatchExactly);
     if (!found.isEmpty())
-        ui->FileListBox1->setCurrentItem(found.first());
+        ui->backupFileList->setCurrentItem(found.first());
     return target;
 }
 
 bool TFrm_Backup::restore()
 {
-    QListWidgetItem *item = ui->FileListBox1->currentItem();
+    QListWidgetItem *item = ui->backupFileList->currentItem();
     if (!item) {
         Messages::box(this, QStringLiteral("请选择一个恢复的数据库"), QStringLiteral("提醒"), Msg::Icon::Information);
         return false;
@@ -253,7 +253,7 @@ bool TFrm_Backup::restore()
 void TFrm_Backup::done(int result)
 {
     IniSettings &ini = m_session->settings();
-    Setting::BackupDrive.write(ini, ui->DriveComboBox1->currentIndex());
+    Setting::BackupDrive.write(ini, ui->driveCombo->currentIndex());
     Setting::BackupDirectory.write(ini, folder());
     QDialog::done(result);
 }

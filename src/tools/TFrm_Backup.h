@@ -8,9 +8,9 @@ class Session;
 namespace Ui { class TFrm_Backup; }
 
 // Backup and restore of the database file DataBase/Custom.mdb beside the program
-// ("数据库备份"). The place list (DriveComboBox1) offers the usual backup places (the
+// ("数据库备份"). The place list (driveCombo) offers the usual backup places (the
 // Backup folder in the home folder, the program's DataBase folder and the mounted
-// volumes); the folder (DirectoryListBox1) can also be typed or picked; the list shows
+// volumes); the folder (directoryEdit) can also be typed or picked; the list shows
 // the folder's *.mdb files.
 //
 // Backup copies the live database through the engine's online backup into a temporary

@@ -84,7 +84,7 @@ TFrm_Import::TFrm_Import(Session *session, SheetData sheet, QWidget *parent)
     m_mapping->setObjectName(QStringLiteral("Qry_Import"));
     m_titles = std::make_unique<Dataset>(connection);
 
-    ui->Label1->setText(QStringLiteral("Excel中共有 ") + QString::number(CustomerImport::dataRowCount(m_sheet))
+    ui->rowCountLabel->setText(QStringLiteral("Excel中共有 ") + QString::number(CustomerImport::dataRowCount(m_sheet))
                         + QStringLiteral(" 条记录"));
 
     Import::openTitles(*m_titles);
@@ -95,7 +95,7 @@ TFrm_Import::TFrm_Import(Session *session, SheetData sheet, QWidget *parent)
             titles.append(title);
     }
 
-    DataGrid *grid = ui->DBGridEh1;
+    DataGrid *grid = ui->mappingGrid;
     grid->setReadOnly(false);
     grid->setDataset(m_mapping.get());
     Import::openMapping(*m_mapping);
@@ -142,7 +142,7 @@ void TFrm_Import::showUnmapped()
 
 bool TFrm_Import::commitPending()
 {
-    DataGrid *grid = ui->DBGridEh1;
+    DataGrid *grid = ui->mappingGrid;
     if (QWidget *editor = grid->indexWidget(grid->currentIndex())) {
         QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
         QMetaObject::invokeMethod(grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),

@@ -27,30 +27,30 @@ TFrm_Other::TFrm_Other(Session *session, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFrm_Other>()), m_session(session), m_values(m_session->company().lookupValues())
 {
     ui->setupUi(this);
-    m_grids = {ui->DBGridEh1, ui->DBGridEh2, ui->DBGridEh3, ui->DBGridEh4, ui->DBGridEh5, ui->DBGridEh6};
+    m_grids = {ui->countryGrid, ui->positionGrid, ui->departmentGrid, ui->sourceGrid, ui->typeGrid, ui->unitGrid};
     for (DataGrid *grid : m_grids) {
         grid->setReadOnly(false);
         grid->setDataset(m_values);
     }
 
     // The countries come first.
-    ui->PageControl1->setCurrentIndex(0);
+    ui->pages->setCurrentIndex(0);
     showPage(0);
 
-    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+    connect(ui->pages, &QTabWidget::currentChanged, this, [this](int page) {
         commitPending();
         guarded(this, [this, page] { showPage(page); });
     });
-    connect(ui->ToolButton1, &QToolButton::clicked, this, [this] { guarded(this, [this] { addRow(); }); });
-    connect(ui->ToolButton3, &QToolButton::clicked, this, [this] { guarded(this, [this] { deleteRow(); }); });
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->addButton, &QToolButton::clicked, this, [this] { guarded(this, [this] { addRow(); }); });
+    connect(ui->deleteButton, &QToolButton::clicked, this, [this] { guarded(this, [this] { deleteRow(); }); });
+    connect(ui->exitButton, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 TFrm_Other::~TFrm_Other() = default;
 
 int TFrm_Other::currentPage() const
 {
-    return ui->PageControl1->currentIndex();
+    return ui->pages->currentIndex();
 }
 
 DataGrid *TFrm_Other::currentGrid() const

@@ -136,7 +136,7 @@ void TestActivityLog::cleanup()
 void TestActivityLog::login(const QString &name, bool viewAll, int permit)
 {
     m_fixture->login(name, viewAll, permit);
-    m_main->Timer1->stop(); // the tests that need the timer start it themselves
+    m_main->reminderTimer->stop(); // the tests that need the timer start it themselves
 }
 
 void TestActivityLog::config(const QString &text)
@@ -209,23 +209,23 @@ void TestActivityLog::listOpensOnOwnEntries()
     TFrm_Daily *list = openList();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), QStringLiteral("历史记录"));
-    QCOMPARE(child<QLabel>(list, "Label1")->text(), QStringLiteral("请输入关键字"));
-    QCOMPARE(child<QLabel>(list, "Label1")->buddy(), child<QLineEdit>(list, "Edit_Key"));
+    QCOMPARE(child<QLabel>(list, "keywordLabel")->text(), QStringLiteral("请输入关键字"));
+    QCOMPARE(child<QLabel>(list, "keywordLabel")->buddy(), child<QLineEdit>(list, "Edit_Key"));
     QCOMPARE(child<QPushButton>(list, "Btn_Search")->text(), QStringLiteral("搜索"));
     QVERIFY(child<QLineEdit>(list, "Edit_Key")->text().isEmpty());
-    QVERIFY(list->findChild<DataGrid *>(QStringLiteral("DBGrid1")));
+    QVERIFY(list->findChild<DataGrid *>(QStringLiteral("diaryGrid")));
 
     Dataset *daily = m_data->activities().diary();
     QCOMPARE(daily->sql(), QStringLiteral("Select * from T_Daily where author=:Author Order by AddDate"));
     QCOMPARE(daily->parameter(QStringLiteral("Author")).toString(), QStringLiteral("张三"));
     QCOMPARE(subjects(daily), (Texts{"拜访客户", "整理名片", "周一例会"})); // oldest first
     // Chinese titles like every other grid; the key is not shown. A search keeps them.
-    QCOMPARE(child<DataGrid>(list, "DBGrid1")->dataset(), daily);
-    QVERIFY(child<DataGrid>(list, "DBGrid1")->isReadOnly());
+    QCOMPARE(child<DataGrid>(list, "diaryGrid")->dataset(), daily);
+    QVERIFY(child<DataGrid>(list, "diaryGrid")->isReadOnly());
     const auto titles = [list] {
         QStringList shown;
-        for (int c = 0; c < child<DataGrid>(list, "DBGrid1")->model()->columnCount(); ++c)
-            shown.append(child<DataGrid>(list, "DBGrid1")->model()->headerData(c, Qt::Horizontal).toString());
+        for (int c = 0; c < child<DataGrid>(list, "diaryGrid")->model()->columnCount(); ++c)
+            shown.append(child<DataGrid>(list, "diaryGrid")->model()->headerData(c, Qt::Horizontal).toString());
         return shown;
     };
     QCOMPARE(titles(), (Texts{"日期", "主题", "内容", "作者"}));
@@ -313,8 +313,8 @@ void TestActivityLog::contextMenuAndDoubleClick()
     for (const char *name : {"AddDaily", "EditDaily", "DelDaily"})
         m_main->setHandler(QString::fromLatin1(name), [&ran, name] { ran.append(QString::fromLatin1(name)); });
 
-    QCOMPARE(child<QMenu>(list, "PopupMenu1")->objectName(), QStringLiteral("PopupMenu1"));
-    const QList<QAction *> entries = child<QMenu>(list, "PopupMenu1")->actions();
+    QCOMPARE(child<QMenu>(list, "contextMenu")->objectName(), QStringLiteral("contextMenu"));
+    const QList<QAction *> entries = child<QMenu>(list, "contextMenu")->actions();
     QStringList captions;
     for (QAction *a : entries)
         captions.append(a->text());
@@ -328,10 +328,10 @@ void TestActivityLog::contextMenuAndDoubleClick()
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
     m_main->runHandler(QStringLiteral("Main_Daily")); // to the front, over the customer browser
-    const QRect cell = child<DataGrid>(list, "DBGrid1")->visualRect(child<DataGrid>(list, "DBGrid1")->model()->index(1, 1));
-    QVERIFY(child<DataGrid>(list, "DBGrid1")->viewport()->rect().contains(cell.center()));
-    QTest::mouseClick(child<DataGrid>(list, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(child<DataGrid>(list, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = child<DataGrid>(list, "diaryGrid")->visualRect(child<DataGrid>(list, "diaryGrid")->model()->index(1, 1));
+    QVERIFY(child<DataGrid>(list, "diaryGrid")->viewport()->rect().contains(cell.center()));
+    QTest::mouseClick(child<DataGrid>(list, "diaryGrid")->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(child<DataGrid>(list, "diaryGrid")->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(ran, Texts{"EditDaily"});
     QCOMPARE(m_data->activities().diary()->currentRow(), 1);
 }
@@ -351,7 +351,7 @@ void TestActivityLog::deleteFromMenu()
     TFrm_Daily *list = openList();
     m_data->activities().diary()->setCurrentRow(1);
     m_messages->answer(answer);
-    child<QMenu>(list, "PopupMenu1")->actions().at(2)->trigger();
+    child<QMenu>(list, "contextMenu")->actions().at(2)->trigger();
     QCOMPARE(m_messages->shown.size(), 1);
     const Msg::Record &asked = m_messages->last();
     QCOMPARE(asked.text, QStringLiteral("您确定要删除这条日记记录吗？"));
@@ -383,13 +383,13 @@ void TestActivityLog::editorForm()
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(child<QPushButton>(w, "Btn_OK")->text(), ok);
     QCOMPARE(child<QPushButton>(w, "Btn_Exit")->text(), QStringLiteral("退出(&Q)"));
-    QCOMPARE(child<QGroupBox>(w, "GroupBox1")->title(), QStringLiteral(" 日记 "));
+    QCOMPARE(child<QGroupBox>(w, "diaryBox")->title(), QStringLiteral(" 日记 "));
     const QList<std::pair<const char *, const char *>> labels = {
-        {"Edit_Subject", "主题"}, {"Memo1", "内容"}, {"DateTimePicker1", "时间"}};
+        {"Edit_Subject", "主题"}, {"contentMemo", "内容"}, {"dateEdit", "时间"}};
     for (const auto &[input, text] : labels) {
         auto *widget = w->findChild<QWidget *>(QString::fromLatin1(input));
         QVERIFY2(widget, input);
-        QVERIFY(child<QGroupBox>(w, "GroupBox1")->isAncestorOf(widget));
+        QVERIFY(child<QGroupBox>(w, "diaryBox")->isAncestorOf(widget));
         QLabel *label = nullptr;
         for (QLabel *l : w->findChildren<QLabel *>())
             if (l->buddy() == widget)
@@ -397,17 +397,17 @@ void TestActivityLog::editorForm()
         QVERIFY2(label, input);
         QCOMPARE(label->text(), QString::fromUtf8(text));
     }
-    QVERIFY(w->findChild<RecordNavigator *>(QStringLiteral("DBNavigator1")));
+    QVERIFY(w->findChild<RecordNavigator *>(QStringLiteral("navigator")));
     if (mode == EditorMode::Add) {
-        QVERIFY(!child<RecordNavigator>(w, "DBNavigator1")->isEnabled());
+        QVERIFY(!child<RecordNavigator>(w, "navigator")->isEnabled());
         QVERIFY(child<QLineEdit>(w, "Edit_Subject")->text().isEmpty());
-        QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
-        QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
+        QVERIFY(child<QPlainTextEdit>(w, "contentMemo")->toPlainText().isEmpty());
+        QCOMPARE(child<QDateEdit>(w, "dateEdit")->date(), QDate::currentDate());
     } else {
-        QVERIFY(child<RecordNavigator>(w, "DBNavigator1")->isEnabled());
+        QVERIFY(child<RecordNavigator>(w, "navigator")->isEnabled());
         QCOMPARE(child<QLineEdit>(w, "Edit_Subject")->text(), QStringLiteral("拜访客户"));
-        QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText(), QStringLiteral("与东方贸易签订合同"));
-        QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate(2024, 1, 15));
+        QCOMPARE(child<QPlainTextEdit>(w, "contentMemo")->toPlainText(), QStringLiteral("与东方贸易签订合同"));
+        QCOMPARE(child<QDateEdit>(w, "dateEdit")->date(), QDate(2024, 1, 15));
     }
     QVERIFY(m_messages->shown.isEmpty());
 }
@@ -421,14 +421,14 @@ void TestActivityLog::addLoop()
         {QStringLiteral("O'Neil 回电"), QString(), QDate(2023, 12, 31)}};
     for (const auto &[subject, content, date] : entries) {
         child<QLineEdit>(w, "Edit_Subject")->setText(subject);
-        child<QPlainTextEdit>(w, "Memo1")->setPlainText(content);
-        child<QDateEdit>(w, "DateTimePicker1")->setDate(date);
+        child<QPlainTextEdit>(w, "contentMemo")->setPlainText(content);
+        child<QDateEdit>(w, "dateEdit")->setDate(date);
         QTest::mouseClick(child<QPushButton>(w, "Btn_OK"), Qt::LeftButton);
         // Saved, emptied for the next entry, still open.
         QVERIFY(w->isVisible());
         QVERIFY(child<QLineEdit>(w, "Edit_Subject")->text().isEmpty());
-        QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
-        QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
+        QVERIFY(child<QPlainTextEdit>(w, "contentMemo")->toPlainText().isEmpty());
+        QCOMPARE(child<QDateEdit>(w, "dateEdit")->date(), QDate::currentDate());
         QCOMPARE(m_fixture->scalar(QStringLiteral("select AddDate from T_Daily where Subject='%1'")
                                        .arg(QString(subject).replace(QLatin1Char('\''), QLatin1String("''"))))
                      .toString(),
@@ -461,8 +461,8 @@ void TestActivityLog::emptySubject()
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     child<QLineEdit>(w, "Edit_Subject")->clear();
-    child<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("没有主题的内容"));
-    child<QPlainTextEdit>(w, "Memo1")->setFocus();
+    child<QPlainTextEdit>(w, "contentMemo")->setPlainText(QStringLiteral("没有主题的内容"));
+    child<QPlainTextEdit>(w, "contentMemo")->setFocus();
     QTest::mouseClick(child<QPushButton>(w, "Btn_OK"), Qt::LeftButton);
 
     QCOMPARE(m_messages->shown.size(), 1);
@@ -476,7 +476,7 @@ void TestActivityLog::emptySubject()
     QCOMPARE(count(QStringLiteral("select count(*) from T_Daily")), 5);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Daily where Subject='拜访客户' and Content='与东方贸易签订合同'")), 1);
     QVERIFY(w->isVisible());
-    QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText(), QStringLiteral("没有主题的内容"));
+    QCOMPARE(child<QPlainTextEdit>(w, "contentMemo")->toPlainText(), QStringLiteral("没有主题的内容"));
     QVERIFY(child<QLineEdit>(w, "Edit_Subject")->hasFocus());
     QCOMPARE(m_data->activities().diary()->state(), Dataset::State::Browse);
 }
@@ -499,8 +499,8 @@ void TestActivityLog::editSavesCurrentAndCloses()
     auto w = editor(EditorMode::Edit);
     QCOMPARE(child<QLineEdit>(w, "Edit_Subject")->text(), QStringLiteral("周一例会"));
     child<QLineEdit>(w, "Edit_Subject")->setText(QStringLiteral("周一例会（改）"));
-    child<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("改期到周二"));
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2024, 3, 5));
+    child<QPlainTextEdit>(w, "contentMemo")->setPlainText(QStringLiteral("改期到周二"));
+    child<QDateEdit>(w, "dateEdit")->setDate(QDate(2024, 3, 5));
     QTest::mouseClick(child<QPushButton>(w, "Btn_OK"), Qt::LeftButton);
 
     QVERIFY(!w->isVisible());
@@ -518,12 +518,12 @@ void TestActivityLog::editNavigatorLoadsRows()
 {
     openList(); // 拜访客户, 整理名片, 周一例会
     auto w = editor(EditorMode::Edit);
-    RecordNavigator *nav = child<RecordNavigator>(w, "DBNavigator1");
+    RecordNavigator *nav = child<RecordNavigator>(w, "navigator");
     QVERIFY(!nav->NavFirst->isEnabled());
     QTest::mouseClick(nav->NavNext, Qt::LeftButton);
     QCOMPARE(child<QLineEdit>(w, "Edit_Subject")->text(), QStringLiteral("整理名片"));
-    QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate(2024, 2, 20));
+    QVERIFY(child<QPlainTextEdit>(w, "contentMemo")->toPlainText().isEmpty());
+    QCOMPARE(child<QDateEdit>(w, "dateEdit")->date(), QDate(2024, 2, 20));
     QTest::mouseClick(nav->NavLast, Qt::LeftButton);
     QCOMPARE(child<QLineEdit>(w, "Edit_Subject")->text(), QStringLiteral("周一例会"));
     QVERIFY(!nav->NavNext->isEnabled());
@@ -532,7 +532,7 @@ void TestActivityLog::editNavigatorLoadsRows()
     QCOMPARE(child<QLineEdit>(w, "Edit_Subject")->text(), QStringLiteral("拜访客户"));
     QTest::mouseClick(nav->NavNext, Qt::LeftButton);
     // The entry saved is the one navigated to.
-    child<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("已整理"));
+    child<QPlainTextEdit>(w, "contentMemo")->setPlainText(QStringLiteral("已整理"));
     QTest::mouseClick(child<QPushButton>(w, "Btn_OK"), Qt::LeftButton);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Daily where Subject='整理名片' and Content='已整理'")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Daily where Content='已整理'")), 1);
@@ -558,8 +558,8 @@ void TestActivityLog::editOnEmptyListAdds()
     QVERIFY(m_data->activities().diary()->isEmpty());
     auto w = editor(EditorMode::Edit);
     QVERIFY(child<QLineEdit>(w, "Edit_Subject")->text().isEmpty());
-    QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
+    QVERIFY(child<QPlainTextEdit>(w, "contentMemo")->toPlainText().isEmpty());
+    QCOMPARE(child<QDateEdit>(w, "dateEdit")->date(), QDate::currentDate());
     child<QLineEdit>(w, "Edit_Subject")->setText(QStringLiteral("第一篇"));
     QTest::mouseClick(child<QPushButton>(w, "Btn_OK"), Qt::LeftButton);
     QVERIFY(!w->isVisible());
@@ -765,24 +765,24 @@ void TestActivityLog::remindersLayout()
     config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n"));
     auto w = reminders();
     QCOMPARE(w->windowTitle(), QStringLiteral("联系活动提醒"));
-    QCOMPARE(child<QCheckBox>(w, "CheckBox1")->text(), QStringLiteral("每次程序启动时弹出提醒窗口"));
-    QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("天"));
-    QCOMPARE(child<QLabel>(w, "Label1")->buddy(), child<QLineEdit>(w, "Edit_Day"));
+    QCOMPARE(child<QCheckBox>(w, "showAtStartCheck")->text(), QStringLiteral("每次程序启动时弹出提醒窗口"));
+    QCOMPARE(child<QLabel>(w, "daysLabel")->text(), QStringLiteral("天"));
+    QCOMPARE(child<QLabel>(w, "daysLabel")->buddy(), child<QLineEdit>(w, "Edit_Day"));
     QCOMPARE(child<QPushButton>(w, "Btn_Refresh")->text(), QStringLiteral("刷新(&R)"));
     QCOMPARE(child<QPushButton>(w, "Btn_Print")->text(), QStringLiteral("打印(&P)"));
     QCOMPARE(child<QPushButton>(w, "Btn_Exit")->text(), QStringLiteral("退出(&Q)"));
     QCOMPARE(child<Dataset>(w, "Qry_Awoke")->objectName(), QStringLiteral("Qry_Awoke"));
     QVERIFY(child<Dataset>(w, "Qry_Awoke") != m_data->activities().schedules());
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->dataset(), child<Dataset>(w, "Qry_Awoke"));
-    QVERIFY(child<DataGrid>(w, "DBGridEh1")->isReadOnly());
+    QCOMPARE(child<DataGrid>(w, "reminderGrid")->dataset(), child<Dataset>(w, "Qry_Awoke"));
+    QVERIFY(child<DataGrid>(w, "reminderGrid")->isReadOnly());
     // The columns of the "Schedule" layout, shown ones only, titled by it.
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnFields(),
+    QCOMPARE(child<DataGrid>(w, "reminderGrid")->columnFields(),
              (Texts{"StartDate", "Company", "Contact", "Subject", "Type", "Awoke", "AwokeDate", "Memo", "F_User"}));
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("活动主题"));
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->model()->index(0, 3).data().toString(), QStringLiteral("明天"));
+    QCOMPARE(child<DataGrid>(w, "reminderGrid")->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("活动主题"));
+    QCOMPARE(child<DataGrid>(w, "reminderGrid")->model()->index(0, 3).data().toString(), QStringLiteral("明天"));
     // Laid out before being shown: a window made but not shown holds the design state.
     TFrm_Awoke fresh(m_main);
-    QVERIFY(child<QCheckBox>(&fresh, "CheckBox1")->isChecked());
+    QVERIFY(child<QCheckBox>(&fresh, "showAtStartCheck")->isChecked());
     QCOMPARE(child<QLineEdit>(&fresh, "Edit_Day")->text(), QStringLiteral("1"));
 }
 
@@ -807,7 +807,7 @@ void TestActivityLog::settingsOnShow()
     QFETCH(int, awokeAfter);
     config(ini);
     auto w = reminders();
-    QCOMPARE(child<QCheckBox>(w, "CheckBox1")->isChecked(), ticked);
+    QCOMPARE(child<QCheckBox>(w, "showAtStartCheck")->isChecked(), ticked);
     QCOMPARE(child<QLineEdit>(w, "Edit_Day")->text(), day);
     QCOMPARE(writtenSettings().readInteger(QStringLiteral("otherInfo"), QStringLiteral("awoke"), -1), awokeAfter);
     QVERIFY(m_messages->shown.isEmpty());
@@ -819,8 +819,8 @@ void TestActivityLog::tickWritesAtOnce()
     auto w = reminders();
     const QList<std::pair<bool, int>> steps = {{false, 1}, {true, 0}, {false, 1}};
     for (const auto &[tick, written] : steps) {
-        QTest::mouseClick(child<QCheckBox>(w, "CheckBox1"), Qt::LeftButton);
-        QCOMPARE(child<QCheckBox>(w, "CheckBox1")->isChecked(), tick);
+        QTest::mouseClick(child<QCheckBox>(w, "showAtStartCheck"), Qt::LeftButton);
+        QCOMPARE(child<QCheckBox>(w, "showAtStartCheck")->isChecked(), tick);
         QCOMPARE(writtenSettings().readInteger(QStringLiteral("otherInfo"), QStringLiteral("awoke"), -1), written);
         // What the main window's timer reads.
         QCOMPARE(m_data->settings().readInteger(QStringLiteral("OtherInfo"), QStringLiteral("awoke"), -1), written);
@@ -918,7 +918,7 @@ void TestActivityLog::timerOpensOnceAndStops()
 {
     addSchedule(QStringLiteral("今天"), QStringLiteral("张三"), true, 0);
     config(QStringLiteral("[otherInfo]\nawoke=0\nDay=0\n"));
-    m_main->Timer1->setInterval(10); // the test need not wait whole seconds
+    m_main->reminderTimer->setInterval(10); // the test need not wait whole seconds
     int shown = 0;
     bool timerRanWhileShown = true;
     QStringList listed;
@@ -926,7 +926,7 @@ void TestActivityLog::timerOpensOnceAndStops()
     watch = [&] {
         if (auto *w = qobject_cast<TFrm_Awoke *>(QApplication::activeModalWidget())) {
             ++shown;
-            timerRanWhileShown = m_main->Timer1->isActive();
+            timerRanWhileShown = m_main->reminderTimer->isActive();
             listed = subjects(child<Dataset>(w, "Qry_Awoke"));
             QTest::mouseClick(child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
             return;
@@ -934,20 +934,20 @@ void TestActivityLog::timerOpensOnceAndStops()
         QTimer::singleShot(5, this, watch);
     };
     QTimer::singleShot(0, this, watch);
-    m_main->Timer1->start();
+    m_main->reminderTimer->start();
     QTRY_COMPARE(shown, 1);
     QVERIFY(!timerRanWhileShown);
     QCOMPARE(listed, Texts{"今天"});
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QVERIFY(!m_main->Timer1->isActive());
+    QVERIFY(!m_main->reminderTimer->isActive());
     QTRY_VERIFY(!m_main->findChild<TFrm_Awoke *>()); // freed after closing
     // The setting still asks for it: a login starts the timer again and it opens once more.
     QTimer::singleShot(0, this, watch);
     m_fixture->login(QStringLiteral("张三"), false, 1);
-    m_main->Timer1->setInterval(10);
+    m_main->reminderTimer->setInterval(10);
     QTRY_COMPARE(shown, 2);
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QVERIFY(!m_main->Timer1->isActive());
+    QVERIFY(!m_main->reminderTimer->isActive());
 }
 
 void TestActivityLog::menuEntryOpensRegardless()
@@ -955,7 +955,7 @@ void TestActivityLog::menuEntryOpensRegardless()
     const QList<QString> configs = {QString(), QStringLiteral("[otherInfo]\nawoke=1\n"), QStringLiteral("[otherInfo]\nawoke=0\n")};
     for (const QString &ini : configs) {
         config(ini);
-        m_main->Timer1->start();
+        m_main->reminderTimer->start();
         bool modal = false;
         const QString opened = whenModal([&] { m_main->menuEntry(QStringLiteral("N_Awoke"))->trigger(); },
                                          [&](QWidget *dialog) {
@@ -966,7 +966,7 @@ void TestActivityLog::menuEntryOpensRegardless()
                                          });
         QCOMPARE(opened, QStringLiteral("联系活动提醒"));
         QVERIFY(modal);
-        QVERIFY(!m_main->Timer1->isActive());
+        QVERIFY(!m_main->reminderTimer->isActive());
         // Absent or not 0 becomes 1; 0 stays.
         QCOMPARE(writtenSettings().readInteger(QStringLiteral("otherInfo"), QStringLiteral("awoke"), -1),
                  ini.contains(QStringLiteral("awoke=0")) ? 0 : 1);
@@ -982,7 +982,7 @@ void TestActivityLog::printHandsOverGrid()
     QList<DataGrid *> printed;
     w->printHandler = [&](DataGrid *grid) { printed.append(grid); };
     QTest::mouseClick(child<QPushButton>(w, "Btn_Print"), Qt::LeftButton);
-    QCOMPARE(printed, QList<DataGrid *>{child<DataGrid>(w, "DBGridEh1")});
+    QCOMPARE(printed, QList<DataGrid *>{child<DataGrid>(w, "reminderGrid")});
 }
 
 void TestActivityLog::printPreview()

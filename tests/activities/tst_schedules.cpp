@@ -179,26 +179,26 @@ void TestSchedules::listWindowOpens()
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("联系活动列表"));
     QVERIFY(qobject_cast<QMdiSubWindow *>(w->parentWidget())->isMaximized());
-    QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("下次联系提醒时间："));
-    QCOMPARE(child<QLabel>(w, "Label1")->buddy(), child<QDateEdit>(w, "DateTimePicker1"));
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
+    QCOMPARE(child<QLabel>(w, "reminderDayLabel")->text(), QStringLiteral("下次联系提醒时间："));
+    QCOMPARE(child<QLabel>(w, "reminderDayLabel")->buddy(), child<QDateEdit>(w, "reminderDayEdit"));
+    QCOMPARE(child<QDateEdit>(w, "reminderDayEdit")->date(), QDate::currentDate());
     QCOMPARE(child<QPushButton>(w, "Btn_S_Cust")->text(), QStringLiteral("搜索"));
     QCOMPARE(m_data->activities().schedules()->sql(), QStringLiteral("Select * from T_Schedule"));
     QVERIFY(!m_data->activities().schedules()->isLinked());
     QCOMPARE(listedIds(), (QList<int>{1, 2, 3, 4}));
     // Columns of the "Schedule" layout: the shown rows in their order.
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnFields(), (QStringList{QStringLiteral("StartDate"), QStringLiteral("Company"),
+    QCOMPARE(child<DataGrid>(w, "scheduleGrid")->columnFields(), (QStringList{QStringLiteral("StartDate"), QStringLiteral("Company"),
         QStringLiteral("Contact"), QStringLiteral("Subject"), QStringLiteral("Type"), QStringLiteral("Awoke"),
         QStringLiteral("AwokeDate"), QStringLiteral("Memo"), QStringLiteral("F_User")}));
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("联系时间"));
+    QCOMPARE(child<DataGrid>(w, "scheduleGrid")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("联系时间"));
 
     QStringList menu;
-    for (QAction *a : child<QMenu>(w, "PopupMenu1")->actions())
+    for (QAction *a : child<QMenu>(w, "contextMenu")->actions())
         menu.append(a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char(' ') + a->text());
     QCOMPARE(menu, (QStringList{QStringLiteral("AddSchedule 添加&A"), QStringLiteral("EditSchedule 编辑&E"),
                                 QStringLiteral("DelSchedule 删除&D"), QStringLiteral("-"),
                                 QStringLiteral("ExportCSVSchedule 导出联系活动为Excel文件")}));
-    QCOMPARE(child<QMenu>(w, "PopupMenu1")->actions().first(), m_main->AddSchedule); // the main window's own commands
+    QCOMPARE(child<QMenu>(w, "contextMenu")->actions().first(), m_main->AddSchedule); // the main window's own commands
 
     // Once more: the same window comes to the front, the list is not run again.
     m_data->connection()->exec(QStringLiteral("delete from T_Schedule where ScheduleID=4"));
@@ -243,7 +243,7 @@ void TestSchedules::listScope()
                                        : QStringLiteral("Select * from T_Schedule where F_User=:Operator"));
     QCOMPARE(schedules->parameter(QStringLiteral("Operator")), viewAll ? QVariant() : QVariant(name));
     QCOMPARE(listedIds(), all);
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(day);
+    child<QDateEdit>(w, "reminderDayEdit")->setDate(day);
     child<QPushButton>(w, "Btn_S_Cust")->click();
     QCOMPARE(schedules->sql(), viewAll ? QStringLiteral("Select * from T_Schedule where AwokeDate=:Day")
                                        : QStringLiteral("Select * from T_Schedule where AwokeDate=:Day and F_User=:Operator"));
@@ -251,7 +251,7 @@ void TestSchedules::listScope()
     QCOMPARE(schedules->parameter(QStringLiteral("Operator")), viewAll ? QVariant() : QVariant(name));
     QCOMPARE(listedIds(), found);
     QVERIFY(!schedules->isLinked());
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnOfField(QStringLiteral("Subject")), 3); // laid out again
+    QCOMPARE(child<DataGrid>(w, "scheduleGrid")->columnOfField(QStringLiteral("Subject")), 3); // laid out again
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
 }
 
@@ -264,7 +264,7 @@ void TestSchedules::searchBusyState()
         buttonOff = !child<QPushButton>(w, "Btn_S_Cust")->isEnabled();
         waiting = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     });
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 11));
+    child<QDateEdit>(w, "reminderDayEdit")->setDate(QDate(2026, 3, 11));
     child<QPushButton>(w, "Btn_S_Cust")->click();
     QVERIFY(buttonOff);
     QVERIFY(waiting);
@@ -293,12 +293,12 @@ void TestSchedules::doubleClickRunsEnabledEdit()
     TFrm_Schedule *w = openList();
     m_main->setHandler(QStringLiteral("EditSchedule"), [&edits] { ++edits; });
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
-    const QPoint cell = child<DataGrid>(w, "DBGridEh1")->visualRect(child<DataGrid>(w, "DBGridEh1")->model()->index(1, 1)).center();
+    const QPoint cell = child<DataGrid>(w, "scheduleGrid")->visualRect(child<DataGrid>(w, "scheduleGrid")->model()->index(1, 1)).center();
     m_main->EditSchedule->setEnabled(false);
-    QTest::mouseDClick(child<DataGrid>(w, "DBGridEh1")->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(child<DataGrid>(w, "scheduleGrid")->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(edits, 0);
     m_main->EditSchedule->setEnabled(true);
-    QTest::mouseDClick(child<DataGrid>(w, "DBGridEh1")->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(child<DataGrid>(w, "scheduleGrid")->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(edits, 1);
     QCOMPARE(m_data->activities().schedules()->currentRow(), 1);
 }
@@ -350,9 +350,9 @@ void TestSchedules::labels_data()
     const QList<std::tuple<const char *, const char *, const char *>> rows = {
         {"Combo_Subject", "活动主题", "Combo_Subject"}, {"Combo_Type", "活动类型", "Combo_Type"},
         {"Combo_Company", "相关客户", "Combo_Company"}, {"Combo_Contact", "相关联系人", "Combo_Contact"},
-        {"DateTimePicker1", "联系时间", "DateTimePicker1"},
-        {"DateTimePicker2", "提醒时间", "CB_AwokeDate"}, // the tick box that switches the date on
-        {"Memo1", "活动描述", "Memo1"}};
+        {"contactDateEdit", "联系时间", "contactDateEdit"},
+        {"reminderDateEdit", "提醒时间", "CB_AwokeDate"}, // the tick box that switches the date on
+        {"descriptionMemo", "活动描述", "descriptionMemo"}};
     for (const auto &[input, caption, buddy] : rows)
         QTest::newRow(input) << QString::fromLatin1(input) << QString::fromUtf8(caption) << QString::fromLatin1(buddy);
 }
@@ -363,11 +363,11 @@ void TestSchedules::labels()
     QFETCH(QString, caption);
     QFETCH(QString, buddy);
     TFrm_AddSchedule w(m_main);
-    QCOMPARE(child<QGroupBox>(&w, "GroupBox1")->title(), QStringLiteral(" 联系活动 "));
+    QCOMPARE(child<QGroupBox>(&w, "activityBox")->title(), QStringLiteral(" 联系活动 "));
     QCOMPARE(child<QCheckBox>(&w, "CB_Awoke")->text(), QStringLiteral("需要提醒"));
     auto *widget = w.findChild<QWidget *>(input);
     QVERIFY(widget);
-    QVERIFY(child<QGroupBox>(&w, "GroupBox1")->isAncestorOf(widget));
+    QVERIFY(child<QGroupBox>(&w, "activityBox")->isAncestorOf(widget));
     auto *label = w.findChild<QLabel *>(QStringLiteral("Label_") + input);
     QVERIFY(label);
     QCOMPARE(label->buddy(), w.findChild<QWidget *>(buddy));
@@ -392,7 +392,7 @@ void TestSchedules::addModeShows()
     QVERIFY(child<QPushButton>(w, "Btn_OK")->isDefault());
     QVERIFY(child<QPushButton>(w, "Btn_OK")->isEnabled());
     QCOMPARE(child<QPushButton>(w, "Btn_Exit")->text(), QStringLiteral("退出(&Q)"));
-    QVERIFY(!child<RecordNavigator>(w, "DBNavigator1")->isEnabled());
+    QVERIFY(!child<RecordNavigator>(w, "navigator")->isEnabled());
     QCOMPARE(child<QComboBox>(w, "Combo_Company")->currentText(), QStringLiteral("华信科技"));
     QVERIFY(!child<QComboBox>(w, "Combo_Company")->isEnabled());
     QCOMPARE(w->customerCode().toInt(), 5);
@@ -410,10 +410,10 @@ void TestSchedules::addModeShows()
     QVERIFY(child<QComboBox>(w, "Combo_Contact")->isEditable());
     for (QComboBox *c : {child<QComboBox>(w, "Combo_Subject"), child<QComboBox>(w, "Combo_Type"), child<QComboBox>(w, "Combo_Contact")})
         QVERIFY2(c->currentText().isEmpty(), qPrintable(c->objectName()));
-    QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
+    QVERIFY(child<QPlainTextEdit>(w, "descriptionMemo")->toPlainText().isEmpty());
+    QCOMPARE(child<QDateEdit>(w, "contactDateEdit")->date(), QDate::currentDate());
     QVERIFY(!child<QCheckBox>(w, "CB_AwokeDate")->isChecked());
-    QVERIFY(!child<QDateEdit>(w, "DateTimePicker2")->isEnabled());
+    QVERIFY(!child<QDateEdit>(w, "reminderDateEdit")->isEnabled());
     QVERIFY(!child<QCheckBox>(w, "CB_Awoke")->isChecked());
     QVERIFY(m_messages->shown.isEmpty());
 }
@@ -425,12 +425,12 @@ void TestSchedules::tabOrder_data()
     // The company is only shown, and without a reminder date its input is off; in edit
     // mode the navigator's buttons that can move follow the editor's own buttons.
     QTest::newRow("add") << EditorMode::Add
-                         << QStringList{"Combo_Subject", "Combo_Type", "Combo_Contact", "DateTimePicker1", "CB_AwokeDate",
-                                        "CB_Awoke", "Memo1", "Btn_OK", "Btn_Exit"};
+                         << QStringList{"Combo_Subject", "Combo_Type", "Combo_Contact", "contactDateEdit", "CB_AwokeDate",
+                                        "CB_Awoke", "descriptionMemo", "Btn_OK", "Btn_Exit"};
     QTest::newRow("edit, with a reminder date")
         << EditorMode::Edit
-        << QStringList{"Combo_Subject", "Combo_Type", "Combo_Contact", "DateTimePicker1", "CB_AwokeDate", "DateTimePicker2",
-                       "CB_Awoke", "Memo1", "Btn_OK", "Btn_Exit", "NavNext", "NavLast"};
+        << QStringList{"Combo_Subject", "Combo_Type", "Combo_Contact", "contactDateEdit", "CB_AwokeDate", "reminderDateEdit",
+                       "CB_Awoke", "descriptionMemo", "Btn_OK", "Btn_Exit", "NavNext", "NavLast"};
 }
 
 void TestSchedules::tabOrder()
@@ -454,10 +454,10 @@ void TestSchedules::addLoop()
     child<QComboBox>(w, "Combo_Subject")->setCurrentIndex(1); // 报价
     child<QComboBox>(w, "Combo_Type")->setEditText(QStringLiteral(" 电邮 ")); // free text, stored untrimmed
     child<QComboBox>(w, "Combo_Contact")->setEditText(QStringLiteral("王经理"));
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 4, 1));
+    child<QDateEdit>(w, "contactDateEdit")->setDate(QDate(2026, 4, 1));
     child<QCheckBox>(w, "CB_AwokeDate")->click();
-    child<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 4, 8));
-    child<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("第一行\n第二行"));
+    child<QDateEdit>(w, "reminderDateEdit")->setDate(QDate(2026, 4, 8));
+    child<QPlainTextEdit>(w, "descriptionMemo")->setPlainText(QStringLiteral("第一行\n第二行"));
     child<QPushButton>(w, "Btn_OK")->click();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
 
@@ -479,11 +479,11 @@ void TestSchedules::addLoop()
     // Cleared for the next one; company and both reminder boxes stay.
     for (QComboBox *c : {child<QComboBox>(w, "Combo_Subject"), child<QComboBox>(w, "Combo_Type"), child<QComboBox>(w, "Combo_Contact")})
         QVERIFY2(c->currentText().isEmpty(), qPrintable(c->objectName()));
-    QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
+    QVERIFY(child<QPlainTextEdit>(w, "descriptionMemo")->toPlainText().isEmpty());
+    QCOMPARE(child<QDateEdit>(w, "contactDateEdit")->date(), QDate::currentDate());
     QCOMPARE(child<QComboBox>(w, "Combo_Company")->currentText(), QStringLiteral("华信科技"));
     QVERIFY(child<QCheckBox>(w, "CB_AwokeDate")->isChecked());
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker2")->date(), QDate(2026, 4, 8));
+    QCOMPARE(child<QDateEdit>(w, "reminderDateEdit")->date(), QDate(2026, 4, 8));
     QVERIFY(child<QCheckBox>(w, "CB_Awoke")->isChecked());
     QVERIFY(w->isVisible());
 
@@ -520,12 +520,12 @@ void TestSchedules::reminderFields()
     openLists(7);
     auto w = editor(EditorMode::Add);
     child<QComboBox>(w, "Combo_Subject")->setEditText(QStringLiteral("提醒测试"));
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 1));
-    child<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 2, 20));
+    child<QDateEdit>(w, "contactDateEdit")->setDate(QDate(2026, 3, 1));
+    child<QDateEdit>(w, "reminderDateEdit")->setDate(QDate(2026, 2, 20));
     for (int i = 0; i < dateClicks; ++i)
         child<QCheckBox>(w, "CB_AwokeDate")->click();
     QCOMPARE(child<QCheckBox>(w, "CB_Awoke")->isChecked(), remindShown);
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker2")->isEnabled(), dateClicks % 2 == 1);
+    QCOMPARE(child<QDateEdit>(w, "reminderDateEdit")->isEnabled(), dateClicks % 2 == 1);
     if (remindAfter >= 0)
         child<QCheckBox>(w, "CB_Awoke")->setChecked(remindAfter == 1);
     QCOMPARE(child<QCheckBox>(w, "CB_AwokeDate")->isChecked(), dateClicks % 2 == 1); // "需要提醒" leaves the date alone
@@ -572,7 +572,7 @@ void TestSchedules::reminderNeedsDate()
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where Awoke=1 and AwokeDate is null")), int(storedWanted));
 
     child<QCheckBox>(w, "CB_AwokeDate")->click(); // ticks "需要提醒" along: both ticked
-    child<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 4, 1));
+    child<QDateEdit>(w, "reminderDateEdit")->setDate(QDate(2026, 4, 1));
     QVERIFY(child<QCheckBox>(w, "CB_Awoke")->isChecked());
     child<QPushButton>(w, "Btn_OK")->click();
     QCOMPARE(m_messages->shown.size(), 1);
@@ -604,8 +604,8 @@ void TestSchedules::editUnchangedKeepsReminder()
     auto w = editor(EditorMode::Edit);
     QCOMPARE(child<QCheckBox>(w, "CB_Awoke")->isChecked(), awoke);
     QCOMPARE(child<QCheckBox>(w, "CB_AwokeDate")->isChecked(), awokeDate.isValid());
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker2")->isEnabled(), awokeDate.isValid());
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker2")->date(), awokeDate.isValid() ? awokeDate : QDate::currentDate());
+    QCOMPARE(child<QDateEdit>(w, "reminderDateEdit")->isEnabled(), awokeDate.isValid());
+    QCOMPARE(child<QDateEdit>(w, "reminderDateEdit")->date(), awokeDate.isValid() ? awokeDate : QDate::currentDate());
     child<QPushButton>(w, "Btn_OK")->click();
     QVERIFY(m_messages->shown.isEmpty());
     QVERIFY(!w->isVisible());
@@ -620,23 +620,23 @@ void TestSchedules::editSavesAndCloses()
     auto w = editor(EditorMode::Edit);
     QCOMPARE(w->windowTitle(), QStringLiteral("编辑联系活动"));
     QCOMPARE(child<QPushButton>(w, "Btn_OK")->text(), QStringLiteral("保存(&S)"));
-    QVERIFY(child<RecordNavigator>(w, "DBNavigator1")->isEnabled());
+    QVERIFY(child<RecordNavigator>(w, "navigator")->isEnabled());
     QCOMPARE(child<QComboBox>(w, "Combo_Subject")->currentText(), QStringLiteral("回访"));
     QCOMPARE(child<QComboBox>(w, "Combo_Type")->currentText(), QStringLiteral("电话"));
     QCOMPARE(child<QComboBox>(w, "Combo_Company")->currentText(), QStringLiteral("华信科技"));
     QCOMPARE(child<QComboBox>(w, "Combo_Contact")->currentText(), QStringLiteral("王经理"));
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate(2026, 3, 1));
-    QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText(), QStringLiteral("问候"));
+    QCOMPARE(child<QDateEdit>(w, "contactDateEdit")->date(), QDate(2026, 3, 1));
+    QCOMPARE(child<QPlainTextEdit>(w, "descriptionMemo")->toPlainText(), QStringLiteral("问候"));
 
     // The navigator loads the next schedule; the save changes that one.
-    child<RecordNavigator>(w, "DBNavigator1")->NavNext->click();
+    child<RecordNavigator>(w, "navigator")->NavNext->click();
     QCOMPARE(child<QComboBox>(w, "Combo_Subject")->currentText(), QStringLiteral("报价"));
     QCOMPARE(child<QComboBox>(w, "Combo_Contact")->currentText(), QStringLiteral("李会计"));
     QVERIFY(!child<QCheckBox>(w, "CB_Awoke")->isChecked());
     QVERIFY(child<QCheckBox>(w, "CB_AwokeDate")->isChecked());
     child<QComboBox>(w, "Combo_Type")->setCurrentIndex(2);
-    child<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("已报价"));
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 12));
+    child<QPlainTextEdit>(w, "descriptionMemo")->setPlainText(QStringLiteral("已报价"));
+    child<QDateEdit>(w, "contactDateEdit")->setDate(QDate(2026, 3, 12));
     child<QPushButton>(w, "Btn_OK")->click();
     QVERIFY(m_messages->shown.isEmpty());
     QVERIFY(!w->isVisible());
@@ -676,7 +676,7 @@ void TestSchedules::refusals()
     openLists(5);
     auto w = editor(addMode ? EditorMode::Add : EditorMode::Edit);
     child<QComboBox>(w, "Combo_Subject")->setEditText(subject);
-    child<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("拒绝测试"));
+    child<QPlainTextEdit>(w, "descriptionMemo")->setPlainText(QStringLiteral("拒绝测试"));
     child<QComboBox>(w, "Combo_Type")->setFocus();
     child<QPushButton>(w, "Btn_OK")->click();
     const int saved = count(QStringLiteral("select count(*) from T_Schedule where Memo='拒绝测试'"));
@@ -695,7 +695,7 @@ void TestSchedules::refusals()
     // Open with what was typed, in edit mode too; the focus on the subject when it is
     // the subject that is missing, otherwise where it was.
     QVERIFY(w->isVisible());
-    QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText(), QStringLiteral("拒绝测试"));
+    QCOMPARE(child<QPlainTextEdit>(w, "descriptionMemo")->toPlainText(), QStringLiteral("拒绝测试"));
     QCOMPARE(w->focusWidget(), subject.isEmpty() ? static_cast<QWidget *>(child<QComboBox>(w, "Combo_Subject")) : child<QComboBox>(w, "Combo_Type"));
     QCOMPARE(m_data->activities().schedules()->state(), Dataset::State::Browse);
 }
@@ -729,7 +729,7 @@ void TestSchedules::ownershipLock()
     QTest::keyClick(child<QComboBox>(w, "Combo_Subject"), Qt::Key_Return); // the default button is off as well
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where Subject='改过'")), 0);
     // Once locked, the button stays off, also on the operator's own schedule.
-    child<RecordNavigator>(w, "DBNavigator1")->NavFirst->click();
+    child<RecordNavigator>(w, "navigator")->NavFirst->click();
     QCOMPARE(child<QComboBox>(w, "Combo_Subject")->currentText(), QStringLiteral("回访"));
     QVERIFY(!child<QPushButton>(w, "Btn_OK")->isEnabled());
     QVERIFY(w->isVisible());
@@ -842,7 +842,7 @@ void TestSchedules::addFromEmptyListChoosesCustomer()
     runQuery(m_data->customers().list(), QStringLiteral("select * from custom order by CustCode"));
     QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 5));
     TFrm_Schedule *list = openList();
-    child<QDateEdit>(list, "DateTimePicker1")->setDate(QDate(2000, 1, 1));
+    child<QDateEdit>(list, "reminderDayEdit")->setDate(QDate(2000, 1, 1));
     child<QPushButton>(list, "Btn_S_Cust")->click();
     QVERIFY(m_data->activities().schedules()->isEmpty());
     auto w = editor(EditorMode::Add);
@@ -873,14 +873,14 @@ void TestSchedules::operatorWithQuote()
     QCOMPARE(child<QComboBox>(w, "Combo_Company")->currentText(), QStringLiteral("O'Neil Trading"));
     child<QComboBox>(w, "Combo_Subject")->setEditText(QStringLiteral("It's done"));
     child<QCheckBox>(w, "CB_AwokeDate")->click();
-    child<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 6, 1));
+    child<QDateEdit>(w, "reminderDateEdit")->setDate(QDate(2026, 6, 1));
     child<QPushButton>(w, "Btn_OK")->click();
     w.reset();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
     TFrm_Schedule *list = openList();
     QCOMPARE(m_data->activities().schedules()->recordCount(), 1);
     QCOMPARE(m_data->activities().schedules()->text(QStringLiteral("Subject")), QStringLiteral("It's done"));
-    child<QDateEdit>(list, "DateTimePicker1")->setDate(QDate(2026, 6, 1));
+    child<QDateEdit>(list, "reminderDayEdit")->setDate(QDate(2026, 6, 1));
     child<QPushButton>(list, "Btn_S_Cust")->click();
     QCOMPARE(m_data->activities().schedules()->recordCount(), 1);
     auto e = editor(EditorMode::Edit);

@@ -129,21 +129,21 @@ std::unique_ptr<TFrm_UserRight> TestAdmin::editor(const QString &kind, bool crea
 template <class Window>
 static QString pageCaption(const Window &window, const char *page)
 {
-    auto *pages = child<QTabWidget>(window, "PageControl1");
+    auto *pages = child<QTabWidget>(window, "pages");
     return pages->tabText(pages->indexOf(child<QWidget>(window, page)));
 }
 
 template <class Window>
 static bool pageShown(const Window &window, const char *page)
 {
-    auto *pages = child<QTabWidget>(window, "PageControl1");
+    auto *pages = child<QTabWidget>(window, "pages");
     return pages->isTabVisible(pages->indexOf(child<QWidget>(window, page)));
 }
 
 template <class Window>
 static void showPage(const Window &window, const char *page)
 {
-    child<QTabWidget>(window, "PageControl1")->setCurrentWidget(child<QWidget>(window, page));
+    child<QTabWidget>(window, "pages")->setCurrentWidget(child<QWidget>(window, page));
 }
 
 // A click on a right's box: the grid's model is told the new state, as the check box delegate does.
@@ -225,7 +225,7 @@ void TestAdmin::commandOpensList()
     const QString opened = whenModal([this] { QVERIFY(m_main->runCommand(QStringLiteral("M_UserList"))); },
                                      [&](QWidget *dialog) {
                                          title = dialog->windowTitle();
-                                         names = listColumn(dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1")), 1);
+                                         names = listColumn(dialog->findChild<QTreeWidget *>(QStringLiteral("userList")), 1);
                                      });
     QCOMPARE(opened, QStringLiteral("TFrm_UserList"));
     QCOMPARE(title, QStringLiteral("操作员管理"));
@@ -237,10 +237,10 @@ void TestAdmin::listsShowOperatorsAndRoles()
     m_fixture->db()->exec(QStringLiteral("insert into admin (UserName, PartName, Remark, IsUser, Permit) "
                                          "values ('停用者','普通用户','已离职',0,1)"));
     auto list = openList();
-    auto *users = child<QTreeWidget>(list, "ListView1");
-    auto *roles = child<QTreeWidget>(list, "ListView2");
-    QCOMPARE(child<QTabWidget>(list, "PageControl1")->tabText(0), QStringLiteral("用户列表"));
-    QCOMPARE(child<QTabWidget>(list, "PageControl1")->tabText(1), QStringLiteral("角色列表"));
+    auto *users = child<QTreeWidget>(list, "userList");
+    auto *roles = child<QTreeWidget>(list, "roleList");
+    QCOMPARE(child<QTabWidget>(list, "pages")->tabText(0), QStringLiteral("用户列表"));
+    QCOMPARE(child<QTabWidget>(list, "pages")->tabText(1), QStringLiteral("角色列表"));
     QCOMPARE(child<QPushButton>(list, "Btn_Add")->text(), QStringLiteral("新建&A"));
     QCOMPARE(child<QPushButton>(list, "Btn_Edit")->text(), QStringLiteral("修改&E"));
     QCOMPARE(child<QPushButton>(list, "Btn_Del")->text(), QStringLiteral("删除&D"));
@@ -253,7 +253,7 @@ void TestAdmin::listsShowOperatorsAndRoles()
     QCOMPARE(listColumn(users, 2), (QStringList{QStringLiteral("系统管理员帐号，拥有全部权限"), QStringLiteral("已离职")}));
     // Enabled and disabled operators carry different icons.
     QVERIFY(users->topLevelItem(0)->icon(0).cacheKey() != users->topLevelItem(1)->icon(0).cacheKey());
-    QCOMPARE(child<QMenu>(list, "PopupMenu1")->actions().first()->text(), QStringLiteral("刷新"));
+    QCOMPARE(child<QMenu>(list, "listMenu")->actions().first()->text(), QStringLiteral("刷新"));
 
     // Rows written elsewhere appear on refresh.
     m_fixture->db()->exec(QStringLiteral("insert into admin (UserName, IsUser) values ('新来的',1)"));
@@ -300,8 +300,8 @@ void TestAdmin::editorLabels()
     QCOMPARE(child<QCheckBox>(w, "CB_User")->text(), QStringLiteral("操作员禁用"));
     QCOMPARE(child<QPushButton>(w, "Btn_OK")->text(), QStringLiteral("保存"));
     QCOMPARE(child<QPushButton>(w, "Btn_Exit")->text(), QStringLiteral("退出"));
-    QCOMPARE(child<RightsGrid>(w, "DBGridEh1")->horizontalHeaderItem(0)->text(), QStringLiteral("功能名称"));
-    QCOMPARE(child<RightsGrid>(w, "DBGridEh1")->horizontalHeaderItem(1)->text(), QStringLiteral("权限"));
+    QCOMPARE(child<RightsGrid>(w, "userRightsGrid")->horizontalHeaderItem(0)->text(), QStringLiteral("功能名称"));
+    QCOMPARE(child<RightsGrid>(w, "userRightsGrid")->horizontalHeaderItem(1)->text(), QStringLiteral("权限"));
     // The operator editor shows its two pages and the check box, not the role's.
     QVERIFY(pageShown(w, "TS_User"));
     QVERIFY(pageShown(w, "TS_UserAuth"));
@@ -503,7 +503,7 @@ void TestAdmin::createFromList()
         child<QLineEdit>(w, "Edit_Name")->setText(QStringLiteral("王五"));
         child<QComboBox>(w, "Combo_User")->setCurrentIndex(2);
         child<QPushButton>(w, "Btn_OK")->click();
-        namesWhileOpen = listColumn(child<QTreeWidget>(list, "ListView1"), 1);
+        namesWhileOpen = listColumn(child<QTreeWidget>(list, "userList"), 1);
     });
     QCOMPARE(opened, QStringLiteral("TFrm_UserRight"));
     QCOMPARE(title, QStringLiteral("新增操作员"));
@@ -534,7 +534,7 @@ void TestAdmin::editOperator()
     Rows rights = userRights(QStringLiteral("O'Neil"));
 
     auto list = openList();
-    child<QTreeWidget>(list, "ListView1")->setCurrentItem(child<QTreeWidget>(list, "ListView1")->topLevelItem(1));
+    child<QTreeWidget>(list, "userList")->setCurrentItem(child<QTreeWidget>(list, "userList")->topLevelItem(1));
     QStringList afterSave;
     const QString opened = whenModal([&] { child<QPushButton>(list, "Btn_Edit")->click(); }, [&](QWidget *dialog) {
         auto *w = qobject_cast<TFrm_UserRight *>(dialog);
@@ -549,14 +549,14 @@ void TestAdmin::editOperator()
         QCOMPARE(child<QComboBox>(w, "Combo_User")->currentText(), QStringLiteral("系统管理员"));
         QVERIFY(!child<QCheckBox>(w, "CB_User")->isChecked());
         QVERIFY(child<QPushButton>(w, "Btn_OK")->isEnabled());
-        QCOMPARE(child<RightsGrid>(w, "DBGridEh1")->rowCount(), int(rights.size()));
+        QCOMPARE(child<RightsGrid>(w, "userRightsGrid")->rowCount(), int(rights.size()));
         for (int row = 0; row < rights.size(); ++row) {
-            QCOMPARE(child<RightsGrid>(w, "DBGridEh1")->functionName(row), rights.at(row).first);
-            QCOMPARE(child<RightsGrid>(w, "DBGridEh1")->authority(row), rights.at(row).second);
+            QCOMPARE(child<RightsGrid>(w, "userRightsGrid")->functionName(row), rights.at(row).first);
+            QCOMPARE(child<RightsGrid>(w, "userRightsGrid")->authority(row), rights.at(row).second);
         }
         // Two boxes changed: both are written, the last one too.
-        tick(child<RightsGrid>(w, "DBGridEh1"), 2, false);
-        tick(child<RightsGrid>(w, "DBGridEh1"), 4, false);
+        tick(child<RightsGrid>(w, "userRightsGrid"), 2, false);
+        tick(child<RightsGrid>(w, "userRightsGrid"), 4, false);
         child<QLineEdit>(w, "Edit_Pass")->setText(QStringLiteral("new"));
         child<QComboBox>(w, "Combo_User")->setEditText(role);
         child<QPlainTextEdit>(w, "Memo_User")->setPlainText(QStringLiteral("调岗"));
@@ -564,7 +564,7 @@ void TestAdmin::editOperator()
         child<QPushButton>(w, "Btn_OK")->click();
         QVERIFY(!w->isVisible());
         QCOMPARE(w->result(), int(QDialog::Accepted));
-        afterSave = listColumn(child<QTreeWidget>(list, "ListView1"), 1);
+        afterSave = listColumn(child<QTreeWidget>(list, "userList"), 1);
     });
     QCOMPARE(opened, QStringLiteral("TFrm_UserRight"));
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("保存成功")});
@@ -785,10 +785,10 @@ void TestAdmin::adminIsReadOnly()
     auto w = editor(TFrm_UserRight::UserKind, false, 1, 0);
     QCOMPARE(child<QLineEdit>(w, "Edit_Name")->text(), QStringLiteral("Admin"));
     QVERIFY(!child<QPushButton>(w, "Btn_OK")->isEnabled());
-    QVERIFY(child<RightsGrid>(w, "DBGridEh1")->isReadOnly());
-    QCOMPARE(child<RightsGrid>(w, "DBGridEh1")->rowCount(), 20);
-    for (int row = 0; row < child<RightsGrid>(w, "DBGridEh1")->rowCount(); ++row)
-        QVERIFY(!(child<RightsGrid>(w, "DBGridEh1")->item(row, 1)->flags() & Qt::ItemIsUserCheckable));
+    QVERIFY(child<RightsGrid>(w, "userRightsGrid")->isReadOnly());
+    QCOMPARE(child<RightsGrid>(w, "userRightsGrid")->rowCount(), 20);
+    for (int row = 0; row < child<RightsGrid>(w, "userRightsGrid")->rowCount(); ++row)
+        QVERIFY(!(child<RightsGrid>(w, "userRightsGrid")->item(row, 1)->flags() & Qt::ItemIsUserCheckable));
     child<QPushButton>(w, "Btn_OK")->click(); // disabled: nothing happens
     QVERIFY(m_messages->shown.isEmpty());
     QCOMPARE(userRights(QStringLiteral("Admin")), before);
@@ -797,25 +797,25 @@ void TestAdmin::adminIsReadOnly()
     createViaEditor(QStringLiteral("张三"), QStringLiteral("普通用户"));
     auto other = editor(TFrm_UserRight::UserKind, false, userId(QStringLiteral("张三")), 0);
     QVERIFY(child<QPushButton>(other, "Btn_OK")->isEnabled());
-    QVERIFY(child<RightsGrid>(other, "DBGridEh1")->item(0, 1)->flags() & Qt::ItemIsUserCheckable);
+    QVERIFY(child<RightsGrid>(other, "userRightsGrid")->item(0, 1)->flags() & Qt::ItemIsUserCheckable);
 }
 
 void TestAdmin::changeNeedsSelection()
 {
     auto list = openList();
-    child<QTreeWidget>(list, "ListView1")->setCurrentItem(nullptr);
+    child<QTreeWidget>(list, "userList")->setCurrentItem(nullptr);
     QCOMPARE(whenModal([&] { child<QPushButton>(list, "Btn_Edit")->click(); }), QString());
     QCOMPARE(whenModal([&] { child<QPushButton>(list, "Btn_Del")->click(); }), QString());
     showPage(list, "TS_Part");
-    child<QTreeWidget>(list, "ListView2")->setCurrentItem(nullptr);
+    child<QTreeWidget>(list, "roleList")->setCurrentItem(nullptr);
     QCOMPARE(whenModal([&] { child<QPushButton>(list, "Btn_Edit")->click(); }), QString());
     QVERIFY(m_messages->shown.isEmpty());
     // A double click opens the selected item like the change button.
     showPage(list, "TS_User");
-    QTreeWidgetItem *admin = child<QTreeWidget>(list, "ListView1")->topLevelItem(0);
-    child<QTreeWidget>(list, "ListView1")->setCurrentItem(admin);
+    QTreeWidgetItem *admin = child<QTreeWidget>(list, "userList")->topLevelItem(0);
+    child<QTreeWidget>(list, "userList")->setCurrentItem(admin);
     qint64 edited = -1;
-    QCOMPARE(whenModal([&] { emit child<QTreeWidget>(list, "ListView1")->itemDoubleClicked(admin, 0); },
+    QCOMPARE(whenModal([&] { emit child<QTreeWidget>(list, "userList")->itemDoubleClicked(admin, 0); },
                        [&](QWidget *d) { edited = qobject_cast<TFrm_UserRight *>(d)->EditUserID; }),
              QStringLiteral("TFrm_UserRight"));
     QCOMPARE(edited, 1);
@@ -868,9 +868,9 @@ void TestAdmin::deleteOperator()
 
     auto list = openList();
     const qint64 id = userId(name);
-    const auto items = child<QTreeWidget>(list, "ListView1")->findItems(name, Qt::MatchExactly, 1);
+    const auto items = child<QTreeWidget>(list, "userList")->findItems(name, Qt::MatchExactly, 1);
     QCOMPARE(items.size(), 1);
-    child<QTreeWidget>(list, "ListView1")->setCurrentItem(items.first());
+    child<QTreeWidget>(list, "userList")->setCurrentItem(items.first());
     m_messages->answer(yes ? Msg::Answer::Yes : Msg::Answer::No);
     child<QPushButton>(list, "Btn_Del")->click();
 
@@ -887,7 +887,7 @@ void TestAdmin::deleteOperator()
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from admin where UserID=") + QString::number(id)), int(!deleted));
     QCOMPARE(int(userRights(name).size()), deleted ? 0 : ownRights);
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_UserAuthority")), allRights - (deleted ? ownRights : 0));
-    QCOMPARE(listColumn(child<QTreeWidget>(list, "ListView1"), 1).contains(name), !deleted);
+    QCOMPARE(listColumn(child<QTreeWidget>(list, "userList"), 1).contains(name), !deleted);
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from admin where UserID=1")), 1);
 }
 
@@ -909,13 +909,13 @@ void TestAdmin::deleteRollsBackOnFailure()
     m_messages->shown.clear();
     m_fixture->db()->exec(refusal);
     auto list = openList();
-    child<QTreeWidget>(list, "ListView1")->setCurrentItem(child<QTreeWidget>(list, "ListView1")->topLevelItem(1));
+    child<QTreeWidget>(list, "userList")->setCurrentItem(child<QTreeWidget>(list, "userList")->topLevelItem(1));
     m_messages->answer(Msg::Answer::Yes);
     child<QPushButton>(list, "Btn_Del")->click();
     QCOMPARE(m_messages->texts(), (QStringList{QStringLiteral("您确认要删除该用户吗？"), QStringLiteral("删除用户失败!")}));
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from admin where UserName='张三'")), 1);
     QCOMPARE(userRights(QStringLiteral("张三")).size(), 20);
-    QCOMPARE(listColumn(child<QTreeWidget>(list, "ListView1"), 1), (QStringList{QStringLiteral("Admin"), QStringLiteral("张三")}));
+    QCOMPARE(listColumn(child<QTreeWidget>(list, "userList"), 1), (QStringList{QStringLiteral("Admin"), QStringLiteral("张三")}));
     QVERIFY(!m_data->connection()->inTransaction());
 }
 
@@ -932,7 +932,7 @@ void TestAdmin::roleRights()
 
     auto list = openList();
     showPage(list, "TS_Part");
-    child<QTreeWidget>(list, "ListView2")->setCurrentItem(child<QTreeWidget>(list, "ListView2")->topLevelItem(1));
+    child<QTreeWidget>(list, "roleList")->setCurrentItem(child<QTreeWidget>(list, "roleList")->topLevelItem(1));
     const QString opened = whenModal([&] { child<QPushButton>(list, "Btn_Edit")->click(); }, [&](QWidget *dialog) {
         auto *w = qobject_cast<TFrm_UserRight *>(dialog);
         QVERIFY(w);
@@ -943,19 +943,19 @@ void TestAdmin::roleRights()
         QVERIFY(!pageShown(w, "TS_UserAuth"));
         QVERIFY(pageShown(w, "TS_Part"));
         QVERIFY(pageShown(w, "TS_Authority"));
-        QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentWidget(), child<QWidget>(w, "TS_Part"));
+        QCOMPARE(child<QTabWidget>(w, "pages")->currentWidget(), child<QWidget>(w, "TS_Part"));
         QVERIFY(child<QCheckBox>(w, "CB_User")->isHidden());
         QCOMPARE(child<QLineEdit>(w, "Edit_Part")->text(), role);
         QVERIFY(!child<QLineEdit>(w, "Edit_Part")->isEnabled());
         QVERIFY(child<QPlainTextEdit>(w, "Memo_Part")->toPlainText().startsWith(QStringLiteral("可新增")));
         QVERIFY(child<QPlainTextEdit>(w, "Memo_Part")->isReadOnly());
-        QCOMPARE(child<RightsGrid>(w, "DBGridEh2")->rowCount(), 20);
+        QCOMPARE(child<RightsGrid>(w, "roleRightsGrid")->rowCount(), 20);
         for (int row = 0; row < expected.size(); ++row) {
-            QCOMPARE(child<RightsGrid>(w, "DBGridEh2")->functionName(row), expected.at(row).first);
-            QCOMPARE(child<RightsGrid>(w, "DBGridEh2")->authority(row), expected.at(row).second);
+            QCOMPARE(child<RightsGrid>(w, "roleRightsGrid")->functionName(row), expected.at(row).first);
+            QCOMPARE(child<RightsGrid>(w, "roleRightsGrid")->authority(row), expected.at(row).second);
         }
-        tick(child<RightsGrid>(w, "DBGridEh2"), 0, true);
-        tick(child<RightsGrid>(w, "DBGridEh2"), 19, true); // the last change counts too
+        tick(child<RightsGrid>(w, "roleRightsGrid"), 0, true);
+        tick(child<RightsGrid>(w, "roleRightsGrid"), 19, true); // the last change counts too
         child<QPushButton>(w, "Btn_OK")->click(); // nothing more to save for a role
         QVERIFY(w->isVisible());
     });

@@ -168,12 +168,12 @@ void tst_Login::loginWindow()
     QCOMPARE(login.windowTitle(), QStringLiteral("登录"));
     QVERIFY(login.isModal());
     QCOMPARE(login.parentWidget(), f.main.get());
-    QCOMPARE(login.findChild<QLabel *>("Label2")->text(), QStringLiteral("请选择操作员姓名并输入相应密码"));
-    QCOMPARE(login.findChild<QLabel *>("Label4")->text(), QStringLiteral("初始用户为：“Admin” 密码为空"));
-    QCOMPARE(login.findChild<QLabel *>("Label1")->text(), QStringLiteral("用户名称："));
-    QCOMPARE(login.findChild<QLabel *>("Label1")->buddy(), child<QComboBox>(&login, "Combo_User"));
-    QCOMPARE(login.findChild<QLabel *>("Label3")->text(), QStringLiteral("用户密码："));
-    QCOMPARE(login.findChild<QLabel *>("Label3")->buddy(), child<QLineEdit>(&login, "Edit_Pass"));
+    QCOMPARE(login.findChild<QLabel *>("promptLabel")->text(), QStringLiteral("请选择操作员姓名并输入相应密码"));
+    QCOMPARE(login.findChild<QLabel *>("initialUserHint")->text(), QStringLiteral("初始用户为：“Admin” 密码为空"));
+    QCOMPARE(login.findChild<QLabel *>("userLabel")->text(), QStringLiteral("用户名称："));
+    QCOMPARE(login.findChild<QLabel *>("userLabel")->buddy(), child<QComboBox>(&login, "Combo_User"));
+    QCOMPARE(login.findChild<QLabel *>("passwordLabel")->text(), QStringLiteral("用户密码："));
+    QCOMPARE(login.findChild<QLabel *>("passwordLabel")->buddy(), child<QLineEdit>(&login, "Edit_Pass"));
     QVERIFY(!login.findChild<QComboBox *>("Combo_User")->isEditable());
     QCOMPARE(login.findChild<QLineEdit *>("Edit_Pass")->echoMode(), QLineEdit::Password);
     QVERIFY(login.findChild<QLineEdit *>("Edit_Pass")->text().isEmpty());
@@ -299,7 +299,7 @@ void tst_Login::pressOK()
         QCOMPARE(f.main->OperatorName, operatorName);
         QCOMPARE(f.main->Permit, permit);
         QCOMPARE(f.main->statusPanel(0), QStringLiteral(" 当前操作员: ") + operatorName);
-        QVERIFY(f.main->Timer1->isActive());
+        QVERIFY(f.main->reminderTimer->isActive());
         // A password as typed is replaced by its hash; a hash stays as it was.
         const QString after = f.storedPassword(user);
         QVERIFY2(PasswordHash::isHash(after), qPrintable(after));
@@ -323,7 +323,7 @@ void tst_Login::pressOK()
     QCOMPARE(f.main->statusPanel(0), QStringLiteral(" 当前操作员: 前任"));
     QVERIFY(f.main->right(3));
     QVERIFY(f.main->AddCust->isEnabled());
-    QVERIFY(!f.main->Timer1->isActive());
+    QVERIFY(!f.main->reminderTimer->isActive());
     QCOMPARE(f.storedPassword(user), before); // a failed login writes nothing
 }
 
@@ -386,7 +386,7 @@ void tst_Login::emptyPasswordAskedUntilSet()
     Fixture f;
     {
         TFrm_Login login(f.main.get(), f.data.get());
-        QVERIFY(child<QLabel>(&login, "Label4")->isVisibleTo(&login));
+        QVERIFY(child<QLabel>(&login, "initialUserHint")->isVisibleTo(&login));
     }
     auto loginAsAdmin = [&f](const QString &typed) {
         f.messages.shown.clear();
@@ -421,7 +421,7 @@ void tst_Login::emptyPasswordAskedUntilSet()
     QVERIFY(loginAsAdmin(QStringLiteral("新密码1")));
     QCOMPARE(f.messages.texts(), QStringList());
     TFrm_Login again(f.main.get(), f.data.get());
-    QVERIFY(!child<QLabel>(&again, "Label4")->isVisibleTo(&again));
+    QVERIFY(!child<QLabel>(&again, "initialUserHint")->isVisibleTo(&again));
 }
 
 // The hash replaces the typed password when it can; a file that refuses the change does
@@ -495,7 +495,7 @@ void tst_Login::databaseFailures()
         QCOMPARE(f.main->Permit, 7);
         QCOMPARE(f.main->statusPanel(0), QStringLiteral(" 当前操作员: 前任"));
         QVERIFY(f.main->AddCust->isEnabled());
-        QVERIFY(!f.main->Timer1->isActive());
+        QVERIFY(!f.main->reminderTimer->isActive());
     }
     // The operators' table cannot be read: the error report, and the window stays open.
     {

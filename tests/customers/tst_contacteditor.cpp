@@ -140,8 +140,8 @@ void TestContactEditor::labels_data()
     QTest::addColumn<QString>("caption");
     const QList<std::pair<const char *, const char *>> rows = {
         {"Edit_Name", "姓名:"}, {"Edit_Tel", "办公电话"}, {"Edit_Mobile", "移动电话"}, {"Combo_Cust", "公司名称"},
-        {"Edit_Fax", "传真"}, {"Edit_Email", "电子信箱"}, {"DateTimePicker1", "生日"}, {"Combo_Depart", "部门"},
-        {"Combo_Zw", "职务"}, {"Edit_Address", "详细地址"}, {"Edit_PostCode", "邮编"}, {"Memo1", "个人简介"}};
+        {"Edit_Fax", "传真"}, {"Edit_Email", "电子信箱"}, {"birthdayEdit", "生日"}, {"Combo_Depart", "部门"},
+        {"Combo_Zw", "职务"}, {"Edit_Address", "详细地址"}, {"Edit_PostCode", "邮编"}, {"introductionMemo", "个人简介"}};
     for (const auto &[input, caption] : rows)
         QTest::newRow(input) << QString::fromLatin1(input) << QString::fromUtf8(caption);
 }
@@ -151,14 +151,14 @@ void TestContactEditor::labels()
     QFETCH(QString, input);
     QFETCH(QString, caption);
     TFrm_AddContact w(m_main);
-    QCOMPARE(child<QGroupBox>(&w, "GroupBox1")->title(), QStringLiteral(" 联 系 人 信 息 "));
+    QCOMPARE(child<QGroupBox>(&w, "contactBox")->title(), QStringLiteral(" 联 系 人 信 息 "));
     auto *widget = w.findChild<QWidget *>(input);
     QVERIFY(widget);
     auto *label = w.findChild<QLabel *>(QStringLiteral("Label_") + input);
     QVERIFY(label);
     // The birthday label leads to the tick box that switches the date on.
-    QCOMPARE(label->buddy(), input == QLatin1String("DateTimePicker1") ? static_cast<QWidget *>(child<QCheckBox>(&w, "CB_Birthday")) : widget);
-    QVERIFY(child<QGroupBox>(&w, "GroupBox1")->isAncestorOf(widget));
+    QCOMPARE(label->buddy(), input == QLatin1String("birthdayEdit") ? static_cast<QWidget *>(child<QCheckBox>(&w, "CB_Birthday")) : widget);
+    QVERIFY(child<QGroupBox>(&w, "contactBox")->isAncestorOf(widget));
     const QRegularExpression key(QStringLiteral("\\(&(.)\\)"));
     QCOMPARE(QString(label->text()).remove(key), caption);
     QStringList keys;
@@ -187,13 +187,13 @@ void TestContactEditor::addModeShows()
     QVERIFY(child<QLineEdit>(w, "Edit_Name")->text().isEmpty());
     QVERIFY(child<QCheckBox>(w, "CB_Main")->isChecked());
     QVERIFY(!child<QCheckBox>(w, "CB_Birthday")->isChecked());
-    QVERIFY(!child<QDateEdit>(w, "DateTimePicker1")->isEnabled());
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
+    QVERIFY(!child<QDateEdit>(w, "birthdayEdit")->isEnabled());
+    QCOMPARE(child<QDateEdit>(w, "birthdayEdit")->date(), QDate::currentDate());
     QCOMPARE(child<QComboBox>(w, "Combo_Depart")->count(), 9);
     QCOMPARE(child<QComboBox>(w, "Combo_Depart")->itemText(1), QStringLiteral("销售部"));
     QCOMPARE(child<QComboBox>(w, "Combo_Depart")->currentText(), QString());
     QCOMPARE(child<QComboBox>(w, "Combo_Zw")->itemText(0), QStringLiteral("董事长"));
-    QVERIFY(child<RecordNavigator>(w, "DBNavigator1")->NavNext->isEnabled()); // bound to the contact list in add mode too
+    QVERIFY(child<RecordNavigator>(w, "navigator")->NavNext->isEnabled()); // bound to the contact list in add mode too
     QVERIFY(child<QPushButton>(w, "Btn_OK")->isEnabled());
     QVERIFY(m_messages->shown.isEmpty());
 }
@@ -214,9 +214,9 @@ void TestContactEditor::addLoop()
     child<QComboBox>(w, "Combo_Depart")->setCurrentIndex(5);
     child<QComboBox>(w, "Combo_Zw")->setEditText(QStringLiteral("总工程师"));
     child<QLineEdit>(w, "Edit_Address")->setText(QStringLiteral("北京路1号5层"));
-    child<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral("技术负责人"));
+    child<QPlainTextEdit>(w, "introductionMemo")->setPlainText(QStringLiteral("技术负责人"));
     child<QCheckBox>(w, "CB_Birthday")->setChecked(true);
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(1985, 2, 3));
+    child<QDateEdit>(w, "birthdayEdit")->setDate(QDate(1985, 2, 3));
     child<QPushButton>(w, "Btn_OK")->click();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
 
@@ -244,9 +244,9 @@ void TestContactEditor::addLoop()
 
     for (QLineEdit *e : {child<QLineEdit>(w, "Edit_Name"), child<QLineEdit>(w, "Edit_Tel"), child<QLineEdit>(w, "Edit_Mobile"), child<QLineEdit>(w, "Edit_Fax"), child<QLineEdit>(w, "Edit_Email")})
         QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
-    QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
+    QVERIFY(child<QPlainTextEdit>(w, "introductionMemo")->toPlainText().isEmpty());
     QVERIFY(!child<QCheckBox>(w, "CB_Birthday")->isChecked());
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate::currentDate());
+    QCOMPARE(child<QDateEdit>(w, "birthdayEdit")->date(), QDate::currentDate());
     QCOMPARE(child<QComboBox>(w, "Combo_Cust")->currentText(), QStringLiteral("华信科技"));
     QCOMPARE(child<QLineEdit>(w, "Edit_Address")->text(), QStringLiteral("北京路1号5层"));
     QCOMPARE(child<QLineEdit>(w, "Edit_PostCode")->text(), QStringLiteral("100001"));
@@ -288,10 +288,10 @@ void TestContactEditor::birthday()
     auto w = editor(addMode ? EditorMode::Add : EditorMode::Edit);
     if (!addMode) { // the stored birthday is shown, ticked
         QVERIFY(child<QCheckBox>(w, "CB_Birthday")->isChecked());
-        QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate(1980, 5, 1));
+        QCOMPARE(child<QDateEdit>(w, "birthdayEdit")->date(), QDate(1980, 5, 1));
     }
     child<QLineEdit>(w, "Edit_Name")->setText(QStringLiteral("生日测试"));
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(1990, 10, 11));
+    child<QDateEdit>(w, "birthdayEdit")->setDate(QDate(1990, 10, 11));
     child<QCheckBox>(w, "CB_Birthday")->setChecked(ticked);
     child<QPushButton>(w, "Btn_OK")->click();
     QVERIFY(m_messages->shown.isEmpty());
@@ -362,7 +362,7 @@ void TestContactEditor::editSavesAndCloses()
     QCOMPARE(child<QLineEdit>(w, "Edit_Mobile")->text(), QStringLiteral("139"));
     QCOMPARE(child<QLineEdit>(w, "Edit_Fax")->text(), QStringLiteral("010-2"));
     QCOMPARE(child<QLineEdit>(w, "Edit_Email")->text(), QStringLiteral("wang@hx.com"));
-    QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText(), QStringLiteral("老朋友"));
+    QCOMPARE(child<QPlainTextEdit>(w, "introductionMemo")->toPlainText(), QStringLiteral("老朋友"));
     QVERIFY(child<QCheckBox>(w, "CB_Main")->isChecked());
     child<QLineEdit>(w, "Edit_Name")->setText(QStringLiteral("王总"));
     child<QCheckBox>(w, "CB_Main")->setChecked(false);
@@ -405,7 +405,7 @@ void TestContactEditor::ownershipLock()
     if (canSave)
         return;
     // Once locked, the button stays off, also on the operator's own contact.
-    child<RecordNavigator>(w, "DBNavigator1")->NavFirst->click();
+    child<RecordNavigator>(w, "navigator")->NavFirst->click();
     QCOMPARE(child<QLineEdit>(w, "Edit_Name")->text(), QStringLiteral("王经理"));
     QVERIFY(!child<QPushButton>(w, "Btn_OK")->isEnabled());
     QVERIFY(m_messages->shown.isEmpty());
@@ -529,13 +529,13 @@ void TestContactEditor::navigatorInAddMode()
 {
     openLists();
     auto w = editor(EditorMode::Add);
-    child<RecordNavigator>(w, "DBNavigator1")->NavLast->click();
+    child<RecordNavigator>(w, "navigator")->NavLast->click();
     QCOMPARE(child<QLineEdit>(w, "Edit_Name")->text(), QStringLiteral("李会计"));
     QCOMPARE(child<QComboBox>(w, "Combo_Depart")->currentText(), QStringLiteral("财务部"));
     QVERIFY(!child<QCheckBox>(w, "CB_Main")->isChecked());
     QVERIFY(!child<QCheckBox>(w, "CB_Birthday")->isChecked());
     QCOMPARE(w->windowTitle(), QStringLiteral("添加联系人"));
-    child<RecordNavigator>(w, "DBNavigator1")->NavFirst->click();
+    child<RecordNavigator>(w, "navigator")->NavFirst->click();
     QCOMPARE(child<QLineEdit>(w, "Edit_Name")->text(), QStringLiteral("王经理"));
     QVERIFY(child<QCheckBox>(w, "CB_Birthday")->isChecked());
     child<QPushButton>(w, "Btn_OK")->click();

@@ -179,9 +179,9 @@ void TestCustEditor::labels_data()
         {"Edit_tel", "联系电话:", 0}, {"Edit_Email", "电子信箱:", 0}, {"Combo_CustType", "客户类型:", 0},
         {"Edit_Income", "年收入:", 0}, {"Combo_User", "业务员:", 0}, {"Edit_Url", "公司网址:", 0},
         {"Edit_Main", "主联系人:", 0}, {"Edit_Mobile", "手机号码:", 0}, {"Edit_OtherInfo", "其它信息:", 0},
-        {"Memo1", "公司简介:", 0}, {"Combo_CustLevel", "客户级别:", 0}, {"Combo_Country", "国家:", 1},
+        {"introductionMemo", "公司简介:", 0}, {"Combo_CustLevel", "客户级别:", 0}, {"Combo_Country", "国家:", 1},
         {"Combo_Province", "省份:", 1}, {"Edit_City", "城市:", 1}, {"Combo_CustFrom", "客户来源:", 1},
-        {"DateEdit1", "添加时间:", 1}, {"Memo2", "其它信息:", 1}, {"Memo3", "竞争对手:", 1}};
+        {"addedDateEdit", "添加时间:", 1}, {"otherInfoMemo", "其它信息:", 1}, {"competitorMemo", "竞争对手:", 1}};
     for (const auto &[input, caption, page] : rows)
         QTest::newRow(input) << QString::fromLatin1(input) << QString::fromUtf8(caption) << page;
 }
@@ -199,7 +199,7 @@ void TestCustEditor::labels()
     QCOMPARE(label->buddy(), widget);
     QVERIFY(label->text().contains(QRegularExpression(QStringLiteral("\\(&[A-Z0-9]\\)"))));
     QCOMPARE(withoutAccelerator(label->text()), caption);
-    QWidget *pageWidget = page == 0 ? child<QWidget>(&w, "TabSheet1") : child<QWidget>(&w, "TabSheet2");
+    QWidget *pageWidget = page == 0 ? child<QWidget>(&w, "basicPage") : child<QWidget>(&w, "morePage");
     QVERIFY(pageWidget->isAncestorOf(widget));
     QVERIFY(pageWidget->isAncestorOf(label));
     // The accelerator is unique on its page and among the buttons.
@@ -207,7 +207,7 @@ void TestCustEditor::labels()
     for (QLabel *l : pageWidget->findChildren<QLabel *>())
         keys.append(QRegularExpression(QStringLiteral("\\(&(.)\\)")).match(l->text()).captured(1));
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(child<QPushButton>(&w, "Btn_OK")), static_cast<QAbstractButton *>(child<QPushButton>(&w, "Btn_Cancel")),
-                               static_cast<QAbstractButton *>(child<QPushButton>(&w, "BitBtn1")), static_cast<QAbstractButton *>(child<QCheckBox>(&w, "cb_Auto"))})
+                               static_cast<QAbstractButton *>(child<QPushButton>(&w, "addContactButton")), static_cast<QAbstractButton *>(child<QCheckBox>(&w, "cb_Auto"))})
         keys.append(QRegularExpression(QStringLiteral("\\(&(.)\\)")).match(b->text()).captured(1));
     const QString key = QRegularExpression(QStringLiteral("\\(&(.)\\)")).match(label->text()).captured(1);
     QCOMPARE(keys.count(key), 1);
@@ -241,7 +241,7 @@ void TestCustEditor::addModeShows()
     QCOMPARE(w->windowTitle(), QStringLiteral("添加客户信息"));
     QCOMPARE(child<QLineEdit>(w, "Edit_Code")->text(), code);
     QCOMPARE(child<QCheckBox>(w, "cb_Auto")->isChecked(), ticked);
-    QCOMPARE(child<QDateEdit>(w, "DateEdit1")->date(), QDate::currentDate());
+    QCOMPARE(child<QDateEdit>(w, "addedDateEdit")->date(), QDate::currentDate());
     QCOMPARE(child<QComboBox>(w, "Combo_User")->currentText(), QStringLiteral("张三"));
     QCOMPARE(child<QLineEdit>(w, "Edit_Category")->text(), QStringLiteral("北京"));
     QCOMPARE(w->categoryCode(), QStringLiteral("0101"));
@@ -256,9 +256,9 @@ void TestCustEditor::addModeShows()
     for (int i = 0; i < child<QComboBox>(w, "Combo_User")->count(); ++i)
         users.append(child<QComboBox>(w, "Combo_User")->itemText(i));
     QCOMPARE(users, (QStringList{QStringLiteral("Admin"), QStringLiteral("张三"), QStringLiteral("李四")}));
-    QVERIFY(!child<RecordNavigator>(w, "DBNavigator1")->NavFirst->isEnabled());
-    QVERIFY(!child<RecordNavigator>(w, "DBNavigator1")->NavLast->isEnabled());
-    QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentIndex(), 0);
+    QVERIFY(!child<RecordNavigator>(w, "navigator")->NavFirst->isEnabled());
+    QVERIFY(!child<RecordNavigator>(w, "navigator")->NavLast->isEnabled());
+    QCOMPARE(child<QTabWidget>(w, "pages")->currentIndex(), 0);
     if (!code.isEmpty())
         QCOMPARE(w->focusWidget(), child<QLineEdit>(w, "Edit_CustName"));
     QVERIFY(m_messages->shown.isEmpty());
@@ -288,7 +288,7 @@ void TestCustEditor::addLoopWithAutomaticCodes()
     child<QLineEdit>(w, "Edit_tel")->setText(QStringLiteral("020-1"));
     child<QLineEdit>(w, "Edit_Email")->setText(QStringLiteral(" a@b.cn "));
     child<QLineEdit>(w, "Edit_Main")->setText(QStringLiteral("钱经理"));
-    child<QPlainTextEdit>(w, "Memo1")->setPlainText(QStringLiteral(" 简介 "));
+    child<QPlainTextEdit>(w, "introductionMemo")->setPlainText(QStringLiteral(" 简介 "));
     child<QComboBox>(w, "Combo_CustType")->setCurrentIndex(2);
     child<QComboBox>(w, "Combo_CustLevel")->setEditText(QStringLiteral(" 自定级别 "));
     child<QComboBox>(w, "Combo_Country")->setCurrentIndex(0);
@@ -296,9 +296,9 @@ void TestCustEditor::addLoopWithAutomaticCodes()
     child<QComboBox>(w, "Combo_CustFrom")->setCurrentIndex(1);
     child<QComboBox>(w, "Combo_User")->setEditText(QStringLiteral("李四 ")); // the salesman as typed
     child<QLineEdit>(w, "Edit_City")->setText(QStringLiteral("广州"));
-    child<QPlainTextEdit>(w, "Memo3")->setPlainText(QStringLiteral("对手甲"));
-    child<QDateEdit>(w, "DateEdit1")->setDate(QDate(2024, 6, 1));
-    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+    child<QPlainTextEdit>(w, "competitorMemo")->setPlainText(QStringLiteral("对手甲"));
+    child<QDateEdit>(w, "addedDateEdit")->setDate(QDate(2024, 6, 1));
+    child<QTabWidget>(w, "pages")->setCurrentIndex(1);
     child<QPushButton>(w, "Btn_OK")->click();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
 
@@ -328,18 +328,18 @@ void TestCustEditor::addLoopWithAutomaticCodes()
 
     // Reset for the next customer: next code, per-customer inputs empty, the kind kept.
     QCOMPARE(child<QLineEdit>(w, "Edit_Code")->text(), QStringLiteral("9"));
-    QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>(w, "pages")->currentIndex(), 0);
     for (QLineEdit *e : {child<QLineEdit>(w, "Edit_CustName"), child<QLineEdit>(w, "Edit_Address"), child<QLineEdit>(w, "Edit_Zip"), child<QLineEdit>(w, "Edit_tel"), child<QLineEdit>(w, "Edit_Email"), child<QLineEdit>(w, "Edit_Main"),
                          child<QLineEdit>(w, "Edit_City"), child<QLineEdit>(w, "Edit_Fax"), child<QLineEdit>(w, "Edit_Income"), child<QLineEdit>(w, "Edit_Url"), child<QLineEdit>(w, "Edit_Mobile"), child<QLineEdit>(w, "Edit_OtherInfo")})
         QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
-    QVERIFY(child<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty() && child<QPlainTextEdit>(w, "Memo2")->toPlainText().isEmpty() && child<QPlainTextEdit>(w, "Memo3")->toPlainText().isEmpty());
+    QVERIFY(child<QPlainTextEdit>(w, "introductionMemo")->toPlainText().isEmpty() && child<QPlainTextEdit>(w, "otherInfoMemo")->toPlainText().isEmpty() && child<QPlainTextEdit>(w, "competitorMemo")->toPlainText().isEmpty());
     QCOMPARE(child<QComboBox>(w, "Combo_CustType")->currentText(), QStringLiteral("正式客户"));
     QCOMPARE(child<QComboBox>(w, "Combo_CustLevel")->currentText(), QStringLiteral(" 自定级别 "));
     QCOMPARE(child<QComboBox>(w, "Combo_Country")->currentText(), QStringLiteral("中国"));
     QCOMPARE(child<QComboBox>(w, "Combo_Province")->currentText(), QStringLiteral("广东省"));
     QCOMPARE(child<QComboBox>(w, "Combo_CustFrom")->currentText(), QStringLiteral("网络推广"));
     QCOMPARE(child<QComboBox>(w, "Combo_User")->currentText(), QStringLiteral("李四 "));
-    QCOMPARE(child<QDateEdit>(w, "DateEdit1")->date(), QDate(2024, 6, 1));
+    QCOMPARE(child<QDateEdit>(w, "addedDateEdit")->date(), QDate(2024, 6, 1));
 
     // A typed code above the highest: the next proposal follows it.
     child<QLineEdit>(w, "Edit_Code")->setText(QStringLiteral("20"));
@@ -424,13 +424,13 @@ void TestCustEditor::saveRefusals()
     child<QLineEdit>(w, "Edit_Code")->setText(code);
     child<QLineEdit>(w, "Edit_CustName")->setText(name);
     child<QLineEdit>(w, "Edit_Address")->setText(QStringLiteral("改过的地址"));
-    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+    child<QTabWidget>(w, "pages")->setCurrentIndex(1);
     child<QPushButton>(w, "Btn_OK")->click();
     QCOMPARE(m_messages->texts(), QStringList{message});
     QCOMPARE(int(m_messages->last().kind), kind);
     QCOMPARE(m_messages->last().title, kind == int(Msg::Kind::Plain) ? Msg::ProgramTitle : QStringLiteral("提醒"));
     QCOMPARE(m_messages->last().icon, kind == int(Msg::Kind::Plain) ? Msg::Icon::None : Msg::Icon::Information);
-    QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>(w, "pages")->currentIndex(), 0);
     QCOMPARE(w->focusWidget()->objectName(), focus);
     QVERIFY(w->isVisible());
     QCOMPARE(child<QLineEdit>(w, "Edit_Code")->text(), code); // inputs unchanged
@@ -447,12 +447,12 @@ void TestCustEditor::duplicateCodeProposesFreshCode()
     QVERIFY(!child<QCheckBox>(w, "cb_Auto")->isChecked());
     child<QLineEdit>(w, "Edit_Code")->setText(QStringLiteral(" 5 "));
     child<QLineEdit>(w, "Edit_CustName")->setText(QStringLiteral("全新公司"));
-    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+    child<QTabWidget>(w, "pages")->setCurrentIndex(1);
     child<QPushButton>(w, "Btn_OK")->click();
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("客户编号有重复!")});
     QCOMPARE(m_messages->last().title, QStringLiteral("提醒"));
     QCOMPARE(child<QLineEdit>(w, "Edit_Code")->text(), QStringLiteral("8"));
-    QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>(w, "pages")->currentIndex(), 0);
     QCOMPARE(child<QLineEdit>(w, "Edit_CustName")->text(), QStringLiteral("全新公司"));
     QCOMPARE(count(QStringLiteral("select count(*) from custom")), 2);
     child<QPushButton>(w, "Btn_OK")->click(); // the proposed code saves
@@ -520,8 +520,8 @@ void TestCustEditor::editLoadsCurrentRowAndNavigates()
         {child<QLineEdit>(w, "Edit_City"), QStringLiteral("北京")}, {child<QComboBox>(w, "Combo_CustType"), QStringLiteral("正式客户")},
         {child<QComboBox>(w, "Combo_CustLevel"), QStringLiteral("VIP客户")}, {child<QComboBox>(w, "Combo_Country"), QStringLiteral("中国")},
         {child<QComboBox>(w, "Combo_Province"), QStringLiteral("北京市")}, {child<QComboBox>(w, "Combo_CustFrom"), QStringLiteral("展会")},
-        {child<QComboBox>(w, "Combo_User"), QStringLiteral("张三")}, {child<QPlainTextEdit>(w, "Memo1"), QStringLiteral("简介")}, {child<QPlainTextEdit>(w, "Memo2"), QStringLiteral("备注")},
-        {child<QPlainTextEdit>(w, "Memo3"), QStringLiteral("对手")}};
+        {child<QComboBox>(w, "Combo_User"), QStringLiteral("张三")}, {child<QPlainTextEdit>(w, "introductionMemo"), QStringLiteral("简介")}, {child<QPlainTextEdit>(w, "otherInfoMemo"), QStringLiteral("备注")},
+        {child<QPlainTextEdit>(w, "competitorMemo"), QStringLiteral("对手")}};
     for (const auto &[widget, text] : expected) {
         QString shown;
         if (auto *e = qobject_cast<QLineEdit *>(widget))
@@ -533,16 +533,16 @@ void TestCustEditor::editLoadsCurrentRowAndNavigates()
         QCOMPARE(shown, text);
     }
     QCOMPARE(child<QComboBox>(w, "Combo_Country")->currentIndex(), 0); // the list item itself is selected
-    QCOMPARE(child<QDateEdit>(w, "DateEdit1")->date(), QDate(2020, 1, 2));
+    QCOMPARE(child<QDateEdit>(w, "addedDateEdit")->date(), QDate(2020, 1, 2));
     QCOMPARE(w->categoryCode(), QStringLiteral("0101"));
     QCOMPARE(w->loadedCode().toLongLong(), 5);
     QCOMPARE(w->loadedName(), QStringLiteral("华信科技"));
-    QVERIFY(!child<RecordNavigator>(w, "DBNavigator1")->NavPrior->isEnabled());
-    QVERIFY(child<RecordNavigator>(w, "DBNavigator1")->NavNext->isEnabled());
+    QVERIFY(!child<RecordNavigator>(w, "navigator")->NavPrior->isEnabled());
+    QVERIFY(child<RecordNavigator>(w, "navigator")->NavNext->isEnabled());
 
     // A navigator move drops what was typed and loads the next customer.
     child<QLineEdit>(w, "Edit_CustName")->setText(QStringLiteral("未保存的名称"));
-    child<RecordNavigator>(w, "DBNavigator1")->NavNext->click();
+    child<RecordNavigator>(w, "navigator")->NavNext->click();
     QCOMPARE(m_data->customers().list()->integer(QStringLiteral("CustCode")), 7);
     QCOMPARE(m_data->customers().contacts()->text(QStringLiteral("ContactName")), QStringLiteral("赵主任")); // the browser follows
     QCOMPARE(child<QLineEdit>(w, "Edit_Code")->text(), QStringLiteral("7"));
@@ -551,15 +551,15 @@ void TestCustEditor::editLoadsCurrentRowAndNavigates()
     QCOMPARE(child<QLineEdit>(w, "Edit_Email")->text(), QString());
     QCOMPARE(child<QComboBox>(w, "Combo_CustType")->currentText(), QString());
     QCOMPARE(w->loadedName(), QStringLiteral("东方贸易"));
-    QVERIFY(!child<RecordNavigator>(w, "DBNavigator1")->NavLast->isEnabled());
-    child<RecordNavigator>(w, "DBNavigator1")->NavFirst->click();
+    QVERIFY(!child<RecordNavigator>(w, "navigator")->NavLast->isEnabled());
+    child<RecordNavigator>(w, "navigator")->NavFirst->click();
     QCOMPARE(child<QLineEdit>(w, "Edit_CustName")->text(), QStringLiteral("华信科技"));
     QCOMPARE(count(QStringLiteral("select count(*) from custom where Company='未保存的名称'")), 0);
 
     // A category code that names no category shows an empty name.
     m_data->connection()->exec(QStringLiteral("update custom set Category='99' where CustCode=7"));
     m_data->customers().list()->refresh();
-    child<RecordNavigator>(w, "DBNavigator1")->NavLast->click();
+    child<RecordNavigator>(w, "navigator")->NavLast->click();
     QCOMPARE(child<QLineEdit>(w, "Edit_Category")->text(), QString());
     QCOMPARE(w->categoryCode(), QStringLiteral("99"));
     QVERIFY(m_messages->shown.isEmpty());
@@ -595,7 +595,7 @@ void TestCustEditor::editCascades()
     child<QLineEdit>(w, "Edit_Code")->setText(code);
     child<QLineEdit>(w, "Edit_CustName")->setText(name);
     child<QLineEdit>(w, "Edit_tel")->setText(QStringLiteral(" 010-9 "));
-    child<QDateEdit>(w, "DateEdit1")->setDate(QDate(2030, 1, 1));
+    child<QDateEdit>(w, "addedDateEdit")->setDate(QDate(2030, 1, 1));
     child<QPushButton>(w, "Btn_OK")->click();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
     QVERIFY(w->isVisible()); // edit mode stays open
@@ -769,10 +769,10 @@ void TestCustEditor::categoryPicker()
         QCOMPARE(tree->RootCaption, QStringLiteral("客户分类"));
         QCOMPARE(tree->CategoryTable, QStringLiteral("Cust_Category"));
         QCOMPARE(tree->SelectMode, 1);
-        const auto items = tree->TreeView1->findItems(QStringLiteral("0101-"), Qt::MatchStartsWith | Qt::MatchRecursive);
+        const auto items = tree->categoryTree->findItems(QStringLiteral("0101-"), Qt::MatchStartsWith | Qt::MatchRecursive);
         QCOMPARE(items.size(), 1);
-        tree->TreeView1->setCurrentItem(items.first());
-        emit tree->TreeView1->itemDoubleClicked(items.first(), 0);
+        tree->categoryTree->setCurrentItem(items.first());
+        emit tree->categoryTree->itemDoubleClicked(items.first(), 0);
     });
     QCOMPARE(opened, QStringLiteral("TFrm_Tree"));
     QCOMPARE(child<QLineEdit>(w, "Edit_Category")->text(), QStringLiteral("北京"));
@@ -815,7 +815,7 @@ void TestCustEditor::addContactForSavedCustomer()
     QString company;
     QVariant code;
     QString caption;
-    const QString opened = whenModal([&] { child<QPushButton>(w, "BitBtn1")->click(); }, [&](QWidget *dialog) {
+    const QString opened = whenModal([&] { child<QPushButton>(w, "addContactButton")->click(); }, [&](QWidget *dialog) {
         auto *contact = qobject_cast<TFrm_AddContact *>(dialog);
         company = child<QComboBox>(contact, "Combo_Cust")->currentText();
         code = contact->customerCode();
@@ -917,9 +917,9 @@ void TestCustEditor::screenshots()
     openLists();
     auto w = editor(EditorMode::Edit);
     QTest::qWait(50);
-    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
+    child<QTabWidget>(w, "pages")->setCurrentIndex(0);
     QVERIFY(w->grab().save(QDir(folder).filePath(QStringLiteral("custeditor_basic.png"))));
-    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+    child<QTabWidget>(w, "pages")->setCurrentIndex(1);
     QVERIFY(w->grab().save(QDir(folder).filePath(QStringLiteral("custeditor_details.png"))));
     auto a = editor(EditorMode::Add);
     QTest::qWait(50);

@@ -145,7 +145,7 @@ void TestCustomBrowser::longListArrivesWhileWindowWorks()
     TFrm_Custom *w = browserOverLongList();
     QSignalSpy finished(m_data->customers().list(), &Dataset::loadFinished);
     QStringList statusTexts;
-    w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0));
+    w->categoryClicked(child<QTreeWidget>(w, "categoryTree")->topLevelItem(0));
     QVERIFY(m_data->customers().list()->isLoading());
     while (m_data->customers().list()->isLoading()) {
         statusTexts.append(m_main->statusPanel(1));
@@ -159,7 +159,7 @@ void TestCustomBrowser::longListArrivesWhileWindowWorks()
     QCOMPARE(m_data->customers().contacts()->recordCount(), 2); // the first customer's contacts
 
     // A category click while the root is still loading: only the category's customers.
-    w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0));
+    w->categoryClicked(child<QTreeWidget>(w, "categoryTree")->topLevelItem(0));
     QVERIFY(m_data->customers().list()->isLoading());
     w->categoryClicked(node(w, QStringLiteral("0101")));
     m_data->customers().list()->waitForLoaded();
@@ -173,7 +173,7 @@ void TestCustomBrowser::longListArrivesWhileWindowWorks()
 void TestCustomBrowser::exportDuringLoadHasEveryRow()
 {
     TFrm_Custom *w = browserOverLongList();
-    w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0));
+    w->categoryClicked(child<QTreeWidget>(w, "categoryTree")->topLevelItem(0));
     QVERIFY(m_data->customers().list()->isLoading());
     const QString path = GridExport::exportGrid(w, child<DataGrid>(w, "Grid_Cust"), QStringLiteral("客户列表"));
     QVERIFY(!path.isEmpty());
@@ -219,7 +219,7 @@ QStringList TestCustomBrowser::companies()
 
 QTreeWidgetItem *TestCustomBrowser::node(TFrm_Custom *w, const QString &code)
 {
-    const auto items = child<QTreeWidget>(w, "TreeView1")->findItems(code + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
+    const auto items = child<QTreeWidget>(w, "categoryTree")->findItems(code + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
     return items.isEmpty() ? nullptr : items.first();
 }
 
@@ -257,7 +257,7 @@ void TestCustomBrowser::accessScope()
     QFETCH(int, contactsOfFirst);
     login(QStringLiteral("张三"), viewAll);
     TFrm_Custom *w = openBrowser();
-    w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0)); // root: every customer in scope
+    w->categoryClicked(child<QTreeWidget>(w, "categoryTree")->topLevelItem(0)); // root: every customer in scope
     QCOMPARE(m_data->customers().list()->recordCount(), customers);
     QCOMPARE(m_data->customers().contacts()->recordCount(), contactsOfFirst);
     QCOMPARE(m_data->activities().schedules()->recordCount(), contactsOfFirst);
@@ -320,7 +320,7 @@ void TestCustomBrowser::categorySubtree()
 {
     login(QStringLiteral("Admin"), true);
     TFrm_Custom *w = openBrowser();
-    QCOMPARE(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0)->text(0), QStringLiteral("客户分类"));
+    QCOMPARE(child<QTreeWidget>(w, "categoryTree")->topLevelItem(0)->text(0), QStringLiteral("客户分类"));
     w->categoryClicked(node(w, QStringLiteral("01")));
     QCOMPARE(m_data->customers().list()->recordCount(), 90); // 01, 0101 and 0102
     QCOMPARE(m_main->statusPanel(1), QStringLiteral("当前共有 90 条客户记录"));
@@ -328,7 +328,7 @@ void TestCustomBrowser::categorySubtree()
     QCOMPARE(m_data->customers().list()->recordCount(), 30);
     w->categoryClicked(node(w, QStringLiteral("02")));
     QCOMPARE(m_data->customers().list()->recordCount(), 60);
-    w->categoryClicked(child<QTreeWidget>(w, "TreeView1")->topLevelItem(0));
+    w->categoryClicked(child<QTreeWidget>(w, "categoryTree")->topLevelItem(0));
     QCOMPARE(m_data->customers().list()->recordCount(), 150);
 }
 
@@ -409,9 +409,9 @@ void TestCustomBrowser::detailPagesFollowCustomer()
     TFrm_Custom *w = openBrowser();
     QCOMPARE(m_data->customers().contacts()->recordCount(), 2);
     QVERIFY(!m_data->sales().bills()->isOpen()); // sales pages are queried only when turned to
-    child<QTabWidget>(w, "PageControl2")->setCurrentIndex(2);
+    child<QTabWidget>(w, "detailPages")->setCurrentIndex(2);
     QCOMPARE(m_data->sales().bills()->recordCount(), 1);
-    child<QTabWidget>(w, "PageControl2")->setCurrentIndex(3);
+    child<QTabWidget>(w, "detailPages")->setCurrentIndex(3);
     QCOMPARE(m_data->sales().customerBillLines()->recordCount(), 2);
     QCOMPARE(child<DataGrid>(w, "Grid_Detail")->footerText(child<DataGrid>(w, "Grid_Detail")->columnOfField(QStringLiteral("SaleMoney"))).remove(QLatin1Char(',')).toDouble(), 2500.0);
 
@@ -592,7 +592,7 @@ void TestCustomBrowser::scheduleListRoundTrip()
     QVERIFY(m_main->runHandler(QStringLiteral("Main_Schedule")));
     QPointer<TFrm_Schedule> list = m_main->findChild<TFrm_Schedule *>();
     QVERIFY(list);
-    child<QDateEdit>(list.data(), "DateTimePicker1")->setDate(QDate(2026, 3, 10));
+    child<QDateEdit>(list.data(), "reminderDayEdit")->setDate(QDate(2026, 3, 10));
     child<QPushButton>(list.data(), "Btn_S_Cust")->click();
     QCOMPARE(schedules->recordCount(), 3);
 
@@ -623,7 +623,7 @@ void TestCustomBrowser::scheduleListRoundTrip()
     QCOMPARE(codesShown(), QStringList());
     QCOMPARE(child<DataGrid>(browser, "Grid_Sch")->model()->rowCount(), 0);
     // Reloading the customer list and the page keeps them the current customer's.
-    browser->categoryClicked(child<QTreeWidget>(browser, "TreeView1")->topLevelItem(0));
+    browser->categoryClicked(child<QTreeWidget>(browser, "categoryTree")->topLevelItem(0));
     QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 1));
     QCOMPARE(codesShown(), (QStringList{"1", "1"}));
     browser->findChild<QAction *>(QStringLiteral("N_RefreshSch"))->trigger();
@@ -679,7 +679,7 @@ void TestCustomBrowser::tabLeavesGridsAndTree()
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
     TFrm_Custom *browser = openBrowser();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    for (const char *name : {"TreeView1", "Grid_Cust"}) {
+    for (const char *name : {"categoryTree", "Grid_Cust"}) {
         QWidget *widget = browser->findChild<QWidget *>(QString::fromLatin1(name));
         QVERIFY(widget);
         widget->setFocus(Qt::OtherFocusReason);
@@ -741,14 +741,14 @@ void TestCustomBrowser::screenshot()
     m_data->connection()->exec(QStringLiteral("update T_Schedule set AwokeDate='2026-03-10'"));
     QVERIFY(m_main->runHandler(QStringLiteral("Main_Schedule")));
     QPointer<TFrm_Schedule> list = m_main->findChild<TFrm_Schedule *>();
-    child<QDateEdit>(list.data(), "DateTimePicker1")->setDate(QDate(2026, 3, 10));
+    child<QDateEdit>(list.data(), "reminderDayEdit")->setDate(QDate(2026, 3, 10));
     child<QPushButton>(list.data(), "Btn_S_Cust")->click();
     QTest::qWait(100);
     m_main->grab().save(QDir(folder).filePath(QStringLiteral("schedulelist_search.png")));
     qobject_cast<QMdiSubWindow *>(list->parentWidget())->close();
     QTRY_VERIFY(list.isNull());
     QVERIFY(m_data->customers().list()->locate(QStringLiteral("CustCode"), 1));
-    child<QTabWidget>(m_main->findChild<TFrm_Custom *>(), "PageControl2")->setCurrentIndex(1);
+    child<QTabWidget>(m_main->findChild<TFrm_Custom *>(), "detailPages")->setCurrentIndex(1);
     QTest::qWait(200);
     m_main->grab().save(QDir(folder).filePath(QStringLiteral("browser_after_list.png")));
 }

@@ -166,7 +166,7 @@ QString TestCustomerTools::scalar(const QString &sql)
 
 QTreeWidgetItem *TestCustomerTools::node(TFrm_Tree *tree, const QString &code)
 {
-    const auto items = tree->TreeView1->findItems(code + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
+    const auto items = tree->categoryTree->findItems(code + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
     return items.isEmpty() ? nullptr : items.first();
 }
 
@@ -306,15 +306,15 @@ void TestCustomerTools::searchDateRange()
     QFETCH(QList<int>, found);
     login(QStringLiteral("Admin"), true);
     TFrm_S_Cust dialog(m_main);
-    QVERIFY(!child<CheckedDateEdit>(&dialog, "DateTimePicker1")->isChecked());
-    QVERIFY(!child<CheckedDateEdit>(&dialog, "DateTimePicker2")->isChecked());
-    QCOMPARE(child<CheckedDateEdit>(&dialog, "DateTimePicker2")->date(), QDate::currentDate());
+    QVERIFY(!child<CheckedDateEdit>(&dialog, "addedFromEdit")->isChecked());
+    QVERIFY(!child<CheckedDateEdit>(&dialog, "addedToEdit")->isChecked());
+    QCOMPARE(child<CheckedDateEdit>(&dialog, "addedToEdit")->date(), QDate::currentDate());
     // A date set while the box is unticked does not count.
-    child<CheckedDateEdit>(&dialog, "DateTimePicker1")->dateEdit()->setDate(from.isValid() ? from : QDate(2000, 1, 1));
-    child<CheckedDateEdit>(&dialog, "DateTimePicker2")->dateEdit()->setDate(to.isValid() ? to : QDate(2000, 1, 1));
+    child<CheckedDateEdit>(&dialog, "addedFromEdit")->dateEdit()->setDate(from.isValid() ? from : QDate(2000, 1, 1));
+    child<CheckedDateEdit>(&dialog, "addedToEdit")->dateEdit()->setDate(to.isValid() ? to : QDate(2000, 1, 1));
     QVERIFY(dialog.statement().isEmpty());
-    child<CheckedDateEdit>(&dialog, "DateTimePicker1")->checkBox()->setChecked(from.isValid());
-    child<CheckedDateEdit>(&dialog, "DateTimePicker2")->checkBox()->setChecked(to.isValid());
+    child<CheckedDateEdit>(&dialog, "addedFromEdit")->checkBox()->setChecked(from.isValid());
+    child<CheckedDateEdit>(&dialog, "addedToEdit")->checkBox()->setChecked(to.isValid());
     QCOMPARE(dialog.statement(), QStringLiteral("select * from [custom] where ") + conditions + QStringLiteral("  ORDER BY CustID"));
     // The calendar dates themselves are bound, never a date and time.
     QVariantMap dates;
@@ -429,9 +429,9 @@ void TestCustomerTools::clearKeepsSalesmanAndDates()
     for (const char *name : {"Combo_CustType", "Combo_country", "Combo_province", "Combo_CustFrom"})
         child<QComboBox>(&dialog, name)->setEditText(QStringLiteral("1"));
     child<QComboBox>(&dialog, "Combo_User")->setEditText(QStringLiteral("张三"));
-    child<CheckedDateEdit>(&dialog, "DateTimePicker1")->setChecked(true);
-    child<CheckedDateEdit>(&dialog, "DateTimePicker1")->setDate(QDate(2024, 2, 1));
-    child<CheckedDateEdit>(&dialog, "DateTimePicker2")->setChecked(true);
+    child<CheckedDateEdit>(&dialog, "addedFromEdit")->setChecked(true);
+    child<CheckedDateEdit>(&dialog, "addedFromEdit")->setDate(QDate(2024, 2, 1));
+    child<CheckedDateEdit>(&dialog, "addedToEdit")->setChecked(true);
     QCOMPARE(dialog.conditions().size(), 18);
     child<QPushButton>(&dialog, "btn_reset")->click();
     QCOMPARE(dialog.conditions(), (QStringList{QStringLiteral("([Adddate]>=:AddedFrom)"), QStringLiteral("([Adddate]<=:AddedTo)"),
@@ -449,7 +449,7 @@ void TestCustomerTools::searchCategoryPicker()
     whenModal<TFrm_Tree>([this, &mode](TFrm_Tree *tree) {
         mode = tree->SelectMode;
         QCOMPARE(tree->windowTitle(), QStringLiteral("客户分类"));
-        tree->TreeView1->setCurrentItem(node(tree, QStringLiteral("0101")));
+        tree->categoryTree->setCurrentItem(node(tree, QStringLiteral("0101")));
         tree->TB_Select->trigger();
     });
     child<QToolButton>(&dialog, "Btn_Lookup")->click();
@@ -738,7 +738,7 @@ void TestCustomerTools::batchEditCategoryPicker()
     int mode = -1;
     whenModal<TFrm_Tree>([this, &mode](TFrm_Tree *tree) {
         mode = tree->SelectMode;
-        tree->TreeView1->setCurrentItem(node(tree, QStringLiteral("02")));
+        tree->categoryTree->setCurrentItem(node(tree, QStringLiteral("02")));
         tree->TB_Select->trigger();
     });
     child<QToolButton>(&dialog, "Btn_Category")->click();
@@ -771,20 +771,20 @@ void TestCustomerTools::emailExport()
     TFrm_Custom *browser = openBrowser();
     QVERIFY(browser);
     if (!category.isEmpty()) {
-        const auto items = child<QTreeWidget>(browser, "TreeView1")->findItems(category + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
+        const auto items = child<QTreeWidget>(browser, "categoryTree")->findItems(category + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
         browser->categoryClicked(items.first());
     }
     const int rows = m_data->customers().list()->recordCount();
     TFrm_Email dialog(m_main, m_main);
-    QCOMPARE(child<QLineEdit>(&dialog, "Edit1")->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(child<QLineEdit>(&dialog, "fileNameEdit")->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     QVERIFY(child<QRadioButton>(&dialog, "Radio_Current")->isChecked());
-    child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral(" 邮件 "));
+    child<QLineEdit>(&dialog, "fileNameEdit")->setText(QStringLiteral(" 邮件 "));
     dialog.setRange(range);
     child<QPushButton>(&dialog, "Btn_start")->click();
     QCOMPARE(exportedFile(QStringLiteral("邮件")), content);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("导出客户电子信箱( %1 )").arg(written));
     // The bar ends full; the file written is reported with its path and count.
-    QProgressBar *bar = child<QProgressBar>(&dialog, "ProgressBar1");
+    QProgressBar *bar = child<QProgressBar>(&dialog, "progressBar");
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(bar->maximum() > 0);
     const QString path = QDir(m_program->dir()).absoluteFilePath(QStringLiteral("Export/邮件.txt"));
@@ -807,7 +807,7 @@ void TestCustomerTools::emailWithoutViewer()
     openBrowser();
     m_platform->succeed = false;
     TFrm_Email dialog(m_main, m_main);
-    child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("无查看程序"));
+    child<QLineEdit>(&dialog, "fileNameEdit")->setText(QStringLiteral("无查看程序"));
     dialog.setRange(TFrm_Email::AllCustomers);
     child<QPushButton>(&dialog, "Btn_start")->click();
     QCOMPARE(exportedFile(QStringLiteral("无查看程序")), QByteArray("a@x.com\r\nb@x.com\r\na@x.com\r\n\xD6\xD0@x.cn\r\n"));
@@ -816,7 +816,7 @@ void TestCustomerTools::emailWithoutViewer()
                                                              "本机没有可以打开文本文件的程序，请用其他程序打开该文件。").arg(path)});
     QCOMPARE(m_messages->last().title, QStringLiteral("成功"));
     QCOMPARE(m_messages->last().kind, Msg::Kind::Box);
-    QProgressBar *bar = child<QProgressBar>(&dialog, "ProgressBar1");
+    QProgressBar *bar = child<QProgressBar>(&dialog, "progressBar");
     QCOMPARE(bar->value(), bar->maximum());
 }
 
@@ -825,7 +825,7 @@ void TestCustomerTools::emailFileName()
     login(QStringLiteral("Admin"), true);
     openBrowser();
     TFrm_Email dialog(m_main, m_main);
-    child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("   "));
+    child<QLineEdit>(&dialog, "fileNameEdit")->setText(QStringLiteral("   "));
     child<QPushButton>(&dialog, "Btn_start")->click();
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("文件名不能为空!")});
     QCOMPARE(m_messages->last().title, QStringLiteral("警告"));
@@ -833,7 +833,7 @@ void TestCustomerTools::emailFileName()
     QVERIFY(m_platform->recorded.isEmpty());
 
     // A name leading out of the Export folder is refused.
-    child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("../外面"));
+    child<QLineEdit>(&dialog, "fileNameEdit")->setText(QStringLiteral("../外面"));
     child<QPushButton>(&dialog, "Btn_start")->click();
     QCOMPARE(m_messages->last().kind, Msg::Kind::ErrorReport);
     QVERIFY(!QFile::exists(m_program->dir() + QStringLiteral("外面.txt")));
@@ -841,7 +841,7 @@ void TestCustomerTools::emailFileName()
 
     // The preset name gives Export/<today>.txt; a removed Export folder is made again.
     QDir(ProgramDir::file(QStringLiteral("Export"))).removeRecursively();
-    child<QLineEdit>(&dialog, "Edit1")->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    child<QLineEdit>(&dialog, "fileNameEdit")->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     child<QPushButton>(&dialog, "Btn_start")->click();
     QCOMPARE(exportedFile(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
              QByteArray("a@x.com\r\nb@x.com\r\na@x.com\r\n\xD6\xD0@x.cn\r\n"));
@@ -858,7 +858,7 @@ void TestCustomerTools::emailReplacesFile()
     old.write(QByteArray(500, 'x'));
     old.close();
     TFrm_Email dialog(m_main, m_main);
-    child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("list"));
+    child<QLineEdit>(&dialog, "fileNameEdit")->setText(QStringLiteral("list"));
     m_data->connection()->exec(QStringLiteral("update custom set email=''"));
     dialog.setRange(TFrm_Email::AllCustomers);
     child<QPushButton>(&dialog, "Btn_start")->click();
@@ -871,7 +871,7 @@ void TestCustomerTools::emailCurrentListNotOpen()
 {
     m_data->customers().list()->close();
     TFrm_Email dialog(m_main, m_main);
-    child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("none"));
+    child<QLineEdit>(&dialog, "fileNameEdit")->setText(QStringLiteral("none"));
     child<QPushButton>(&dialog, "Btn_start")->click();
     QCOMPARE(exportedFile(QStringLiteral("none")), QByteArrayLiteral("<missing>"));
     QVERIFY(m_messages->shown.isEmpty());
@@ -887,7 +887,7 @@ void TestCustomerTools::commandsOpenDialogs()
     QString searchTitle, emailTitle;
     whenModal<TFrm_S_Cust>([&searchTitle](TFrm_S_Cust *dialog) {
         searchTitle = dialog->windowTitle();
-        QCOMPARE(child<QGroupBox>(dialog, "GroupBox1")->title(), QStringLiteral("  组 合 查 询  "));
+        QCOMPARE(child<QGroupBox>(dialog, "conditionsBox")->title(), QStringLiteral("  组 合 查 询  "));
         child<QLineEdit>(dialog, "Edit_custname")->setText(QStringLiteral("华信"));
         child<QPushButton>(dialog, "btn_ok")->click();
     });
@@ -931,7 +931,7 @@ void TestCustomerTools::screenshots()
     };
     TFrm_S_Cust search(m_main);
     child<QLineEdit>(&search, "Edit_custname")->setText(QStringLiteral("华信"));
-    child<CheckedDateEdit>(&search, "DateTimePicker1")->setChecked(true);
+    child<CheckedDateEdit>(&search, "addedFromEdit")->setChecked(true);
     save(&search, "customer_search.png");
     TFrm_Field chooser(m_main, QStringLiteral("Custom"), m_main);
     child<QListWidget>(&chooser, "SrcList")->setCurrentRow(0);
@@ -940,7 +940,7 @@ void TestCustomerTools::screenshots()
     child<QLineEdit>(&batch, "Edit_Category")->setText(QStringLiteral("0101"));
     save(&batch, "batch_edit.png");
     TFrm_Email email(m_main, m_main);
-    child<QProgressBar>(&email, "ProgressBar1")->setValue(40);
+    child<QProgressBar>(&email, "progressBar")->setValue(40);
     save(&email, "email_export.png");
 }
 

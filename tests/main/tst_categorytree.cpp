@@ -81,7 +81,7 @@ int TestCategoryTree::rows(const QString &where)
 
 QTreeWidgetItem *TestCategoryTree::node(TFrm_Tree &w, const QString &code)
 {
-    const auto items = w.TreeView1->findItems(code + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
+    const auto items = w.categoryTree->findItems(code + QLatin1Char('-'), Qt::MatchStartsWith | Qt::MatchRecursive);
     for (QTreeWidgetItem *item : items)
         if (CategoryCode::nodeCode(item->text(0)) == code)
             return item;
@@ -194,7 +194,7 @@ void TestCategoryTree::saveRefusalsInOrder()
     TFrm_Tree w(m_session.get());
     w.RootCaption = QStringLiteral("客户分类");
     w.show();
-    w.TreeView1->setCurrentItem(node(w, QStringLiteral("03")));
+    w.categoryTree->setCurrentItem(node(w, QStringLiteral("03")));
     w.TB_Add->trigger();
     QCOMPARE(w.Edit_Code->text(), QStringLiteral("0302"));
     w.Edit_Code->setText(code);
@@ -216,7 +216,7 @@ void TestCategoryTree::addChildAndSibling()
     w.show();
     QVERIFY(!w.Edit_Code->isEnabled());
     QVERIFY(!w.TB_Save->isEnabled());
-    w.TreeView1->setCurrentItem(node(w, QStringLiteral("0301")));
+    w.categoryTree->setCurrentItem(node(w, QStringLiteral("0301")));
     QCOMPARE(w.Edit_Name->text(), QStringLiteral("类别0301"));
     w.N1->trigger(); // sibling
     QCOMPARE(w.Edit_Code->text(), QStringLiteral("0302"));
@@ -230,7 +230,7 @@ void TestCategoryTree::addChildAndSibling()
     QVERIFY(w.TB_Add->isEnabled());
     QVERIFY(!w.TB_Save->isEnabled());
 
-    w.TreeView1->setCurrentItem(node(w, QStringLiteral("0302")));
+    w.categoryTree->setCurrentItem(node(w, QStringLiteral("0302")));
     w.N2->trigger(); // child
     QCOMPARE(w.Edit_Code->text(), QStringLiteral("030201"));
     w.Edit_Name->setText(QStringLiteral("浦东"));
@@ -244,7 +244,7 @@ void TestCategoryTree::renameChangesOnlyTheName()
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
     TFrm_Tree w(m_session.get());
     w.show();
-    w.TreeView1->setCurrentItem(node(w, QStringLiteral("0301")));
+    w.categoryTree->setCurrentItem(node(w, QStringLiteral("0301")));
     w.TB_Edit->trigger();
     QVERIFY(w.Edit_Name->isEnabled());
     QVERIFY(!w.Edit_Code->isEnabled());
@@ -253,8 +253,8 @@ void TestCategoryTree::renameChangesOnlyTheName()
     QVERIFY(m_messages.shown.isEmpty());
     QCOMPARE(rows(QStringLiteral("code='0301' and name='O''Neil 区'")), 1);
     QCOMPARE(rows(QStringLiteral("1=1")), 2);
-    QCOMPARE(w.TreeView1->currentItem()->text(0), QStringLiteral("0301-O'Neil 区"));
-    QCOMPARE(w.TreeView1->currentItem()->parent(), node(w, QStringLiteral("03")));
+    QCOMPARE(w.categoryTree->currentItem()->text(0), QStringLiteral("0301-O'Neil 区"));
+    QCOMPARE(w.categoryTree->currentItem()->parent(), node(w, QStringLiteral("03")));
 
     // A node removed meanwhile by another copy of the program.
     w.TB_Edit->trigger();
@@ -269,7 +269,7 @@ void TestCategoryTree::deleteRefusedWithChildren()
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
     TFrm_Tree w(m_session.get());
     w.show();
-    w.TreeView1->setCurrentItem(node(w, QStringLiteral("03")));
+    w.categoryTree->setCurrentItem(node(w, QStringLiteral("03")));
     w.TB_Del->trigger();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("不能删除有子目录的目录，请先删除子目录！")});
     QCOMPARE(m_messages.last().kind, Msg::Kind::Plain);
@@ -281,7 +281,7 @@ void TestCategoryTree::deleteLeafAfterConfirmation()
     setCodes({QStringLiteral("03"), QStringLiteral("0301"), QStringLiteral("0302")});
     TFrm_Tree w(m_session.get());
     w.show();
-    w.TreeView1->setCurrentItem(node(w, QStringLiteral("0301")));
+    w.categoryTree->setCurrentItem(node(w, QStringLiteral("0301")));
     m_messages.answer(Msg::Answer::Cancel);
     w.TB_Del->trigger();
     QCOMPARE(rows(QStringLiteral("1=1")), 3);
@@ -318,9 +318,9 @@ void TestCategoryTree::pickerHandsBackChoice()
     w.RootCaption = QStringLiteral("客户分类");
     w.SelectMode = mode;
     w.show();
-    QTreeWidgetItem *item = pick.isEmpty() ? w.TreeView1->topLevelItem(0) : node(w, pick);
-    w.TreeView1->setCurrentItem(item);
-    emit w.TreeView1->itemDoubleClicked(item, 0);
+    QTreeWidgetItem *item = pick.isEmpty() ? w.categoryTree->topLevelItem(0) : node(w, pick);
+    w.categoryTree->setCurrentItem(item);
+    emit w.categoryTree->itemDoubleClicked(item, 0);
     QVERIFY(w.Selected);
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(w.SelectedCode, code);
@@ -336,11 +336,11 @@ void TestCategoryTree::treeAndTableStayInStep()
     setCodes({QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("0103")});
     TFrm_Tree w(m_session.get());
     w.show();
-    w.TreeView1->setCurrentItem(node(w, QStringLiteral("0103")));
+    w.categoryTree->setCurrentItem(node(w, QStringLiteral("0103")));
     w.N1->trigger();
     w.Edit_Name->setText(QStringLiteral("山西"));
     w.TB_Save->trigger();
-    QCOMPARE(w.TreeView1->currentItem(), node(w, QStringLiteral("0104")));
+    QCOMPARE(w.categoryTree->currentItem(), node(w, QStringLiteral("0104")));
     m_messages.answer(Msg::Answer::Ok);
     w.TB_Del->trigger();
     QCOMPARE(rows(QStringLiteral("code='0104'")), 0);
@@ -348,7 +348,7 @@ void TestCategoryTree::treeAndTableStayInStep()
     QVERIFY(node(w, QStringLiteral("0103")));
 
     // A code typed while adding is dropped by Cancel.
-    w.TreeView1->setCurrentItem(node(w, QStringLiteral("0103")));
+    w.categoryTree->setCurrentItem(node(w, QStringLiteral("0103")));
     w.N1->trigger();
     w.Edit_Code->setText(QStringLiteral("0101"));
     w.TB_Cancel->trigger();
@@ -370,8 +370,8 @@ void TestCategoryTree::screenshot()
     TFrm_Tree w(m_session.get());
     w.RootCaption = QStringLiteral("客户分类");
     w.show();
-    w.TreeView1->expandAll();
-    w.TreeView1->setCurrentItem(node(w, QStringLiteral("0101")));
+    w.categoryTree->expandAll();
+    w.categoryTree->setCurrentItem(node(w, QStringLiteral("0101")));
     w.N1->trigger();
     QTest::qWait(100);
     w.grab().save(folder + QStringLiteral("/category_tree.png"));

@@ -301,7 +301,7 @@ void tst_MainWindow::menuBar()
 void tst_MainWindow::toolBar()
 {
     Fixture f;
-    QToolBar *bar = f.main->findChild<QToolBar *>("ToolBar1");
+    QToolBar *bar = f.main->findChild<QToolBar *>("toolBar");
     QVERIFY(bar);
     QStringList lines;
     for (QAction *action : bar->actions()) {
@@ -322,15 +322,15 @@ void tst_MainWindow::toolBar()
         QCOMPARE(tool->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         QVERIFY(!tool->icon().isNull());
     }
-    QCOMPARE(lines, (QStringList{QStringLiteral("TB_Nav| 客户管理 |PopupMenu1 AddCust EditCust DelCust"),
-                                 QStringLiteral("ToolButton6|商品管理"), QStringLiteral("-"),
-                                 QStringLiteral("ToolButton2|销售分析"),
-                                 QStringLiteral("ToolButton5|报表打印|PopupMenu2 P_CustBasic P_Envelop P_Label"),
+    QCOMPARE(lines, (QStringList{QStringLiteral("TB_Nav| 客户管理 |customerMenu AddCust EditCust DelCust"),
+                                 QStringLiteral("goodsButton|商品管理"), QStringLiteral("-"),
+                                 QStringLiteral("salesAnalysisButton|销售分析"),
+                                 QStringLiteral("printButton|报表打印|printMenu P_CustBasic P_Envelop P_Label"),
                                  QStringLiteral("-"), QStringLiteral("TB_Search|查询客户"), QStringLiteral("-")}));
     QCOMPARE(f.button("TB_Search")->toolTip(), QStringLiteral("查询"));
     // The drop-down menus hold the commands themselves.
-    QCOMPARE(f.main->PopupMenu2->actions().first(), f.main->P_CustBasic);
-    QCOMPARE(f.button("ToolButton6")->defaultAction(), f.main->M_Goods);
+    QCOMPARE(f.main->printMenu->actions().first(), f.main->P_CustBasic);
+    QCOMPARE(f.button("goodsButton")->defaultAction(), f.main->M_Goods);
 }
 
 void tst_MainWindow::gating_data()
@@ -388,21 +388,21 @@ void tst_MainWindow::noRightsKeepsUsableEntries()
     // Disabled commands run nowhere: not from the menu, the pop-up menus or a window.
     f.main->AddCust->trigger();
     f.main->menuEntry("N20")->trigger();
-    f.main->PopupMenu2->actions().first()->trigger();
+    f.main->printMenu->actions().first()->trigger();
     QVERIFY(!f.main->runCommand(QStringLiteral("EditCust")));
     QCOMPARE(ran, QStringList{});
 
     for (const char *name : {"M_Goods", "Goods_Category", "M_A_Sale", "Cust_CustContact", "N42", "N13"})
         QVERIFY2(f.main->menuEntry(QString::fromLatin1(name))->isEnabled(), name);
-    for (const char *name : {"TB_Nav", "ToolButton6", "ToolButton2", "ToolButton5", "TB_Search"})
+    for (const char *name : {"TB_Nav", "goodsButton", "salesAnalysisButton", "printButton", "TB_Search"})
         QVERIFY2(f.button(QString::fromLatin1(name))->isEnabled(), name);
     QVERIFY(!f.main->menuEntry("Sys_Company")->isVisible());
 
     QTest::mouseClick(f.button("TB_Search"), Qt::LeftButton);
-    QTest::mouseClick(f.button("ToolButton5"), Qt::LeftButton, {}, QPoint(8, 8)); // the face, not the arrow
+    QTest::mouseClick(f.button("printButton"), Qt::LeftButton, {}, QPoint(8, 8)); // the face, not the arrow
     QTest::mouseClick(f.button("TB_Nav"), Qt::LeftButton, {}, QPoint(8, 8));
-    QTest::mouseClick(f.button("ToolButton6"), Qt::LeftButton);
-    QTest::mouseClick(f.button("ToolButton2"), Qt::LeftButton);
+    QTest::mouseClick(f.button("goodsButton"), Qt::LeftButton);
+    QTest::mouseClick(f.button("salesAnalysisButton"), Qt::LeftButton);
     f.main->menuEntry("N42")->trigger();
     f.main->menuEntry("Goods_Category")->trigger();
     QCOMPARE(ran, (QStringList{"SearchCust", "M_A_Sale", "Cust_CustContact", "M_Goods", "M_A_Sale", "P_Label",
@@ -505,7 +505,7 @@ void tst_MainWindow::everyEntryShownHasWork()
     };
     for (QAction *top : f.main->menuBar()->actions())
         walk(top->menu());
-    const QToolBar *bar = f.main->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    const QToolBar *bar = f.main->findChild<QToolBar *>(QStringLiteral("toolBar"));
     for (QAction *action : bar->actions()) {
         auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
         if (!button || !action->isVisible())
@@ -659,14 +659,14 @@ void tst_MainWindow::showSequence()
     Fixture f;
     int browserOpened = 0;
     f.main->showCustomerBrowser = [&] { ++browserOpened; };
-    QVERIFY(!f.main->Timer1->isActive());
+    QVERIFY(!f.main->reminderTimer->isActive());
     f.main->show();
 
     QVERIFY(QFileInfo(f.program.dir() + QStringLiteral("Export")).isDir());
     QVERIFY(QFileInfo(m_home.path() + QStringLiteral("/Backup")).isDir());
     QCOMPARE(f.main->windowTitle(), QStringLiteral("客户管理系统 V1.0"));
     QCOMPARE(f.main->statusPanel(2), QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
-    QVERIFY(f.main->Timer1->isActive());
+    QVERIFY(f.main->reminderTimer->isActive());
     QCOMPARE(browserOpened, 1);
 
     // Only the first show runs it.
@@ -690,7 +690,7 @@ void tst_MainWindow::showSequenceStopsWhenDirectoryFails()
     QVERIFY(f.messages.last().text.contains(QStringLiteral("Export")));
     QVERIFY(f.main->windowTitle() != QStringLiteral("客户管理系统 V1.0"));
     QVERIFY(f.main->statusPanel(2).isEmpty());
-    QVERIFY(!f.main->Timer1->isActive());
+    QVERIFY(!f.main->reminderTimer->isActive());
     QCOMPARE(browserOpened, 0);
 }
 
@@ -709,20 +709,20 @@ void tst_MainWindow::timerOpensReminders()
     QFETCH(QString, config);
     QFETCH(bool, opens);
     Fixture f(config);
-    QCOMPARE(f.main->Timer1->interval(), 1000);
-    QVERIFY(!f.main->Timer1->isActive());
-    f.main->Timer1->setInterval(20); // the test need not wait whole seconds
+    QCOMPARE(f.main->reminderTimer->interval(), 1000);
+    QVERIFY(!f.main->reminderTimer->isActive());
+    f.main->reminderTimer->setInterval(20); // the test need not wait whole seconds
     int opened = 0;
     // The reminders window switches the timer off when it is shown.
-    f.main->setHandler(QStringLiteral("N_Awoke"), [&] { ++opened; f.main->Timer1->stop(); });
-    f.main->Timer1->start();
+    f.main->setHandler(QStringLiteral("N_Awoke"), [&] { ++opened; f.main->reminderTimer->stop(); });
+    f.main->reminderTimer->start();
     if (opens) {
         QTRY_COMPARE(opened, 1);
-        QVERIFY(!f.main->Timer1->isActive());
+        QVERIFY(!f.main->reminderTimer->isActive());
     } else {
         QTest::qWait(200);
         QCOMPARE(opened, 0);
-        QVERIFY(f.main->Timer1->isActive());
+        QVERIFY(f.main->reminderTimer->isActive());
     }
 }
 
@@ -771,7 +771,7 @@ void tst_MainWindow::reloginReplacesOperator()
     Fixture f;
     f.addOperator(QStringLiteral("张三"), QStringLiteral("123"), 1, onlySlot(6));
     f.main->setOperator(QStringLiteral("Admin"), 0);
-    f.main->Timer1->stop();
+    f.main->reminderTimer->stop();
 
     whenShown<TFrm_Login>(f.main.get(), [](TFrm_Login *login) {
         child<QComboBox>(login, "Combo_User")->setCurrentIndex(child<QComboBox>(login, "Combo_User")->findText(QStringLiteral("张三")));
@@ -784,7 +784,7 @@ void tst_MainWindow::reloginReplacesOperator()
     QCOMPARE(f.main->OperatorName, QStringLiteral("张三"));
     QCOMPARE(f.main->Permit, 1);
     QCOMPARE(f.main->statusPanel(0), QStringLiteral(" 当前操作员: 张三"));
-    QVERIFY(f.main->Timer1->isActive());
+    QVERIFY(f.main->reminderTimer->isActive());
     QVERIFY(f.main->SearchCust->isEnabled());
     QVERIFY(!f.main->AddCust->isEnabled());
     QVERIFY(!f.main->menuEntry("Sys_User")->isVisible());

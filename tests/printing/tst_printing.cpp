@@ -210,7 +210,7 @@ void TestPrinting::dialogKinds()
     bool labelShown = false;
     const QString opened = captionWhenModal([&] { m_main->runHandler(command); }, [&](QWidget *dialog) {
         shownHeading = child<QLabel>(dialog, "lbl")->text();
-        recipientShown = child<QLabel>(dialog, "Label1")->text();
+        recipientShown = child<QLabel>(dialog, "recipientLabel")->text();
         name = child<QLineEdit>(dialog, "Edit_Name")->text();
         type = child<QComboBox>(dialog, "Combo_Type")->currentText();
         range = child<QRadioButton>(dialog, "Radio_Selected")->isChecked() ? QStringLiteral("selected") : QString();
@@ -232,7 +232,7 @@ void TestPrinting::dialogKinds()
 void TestPrinting::recipientModeRelabels()
 {
     TFrm_P_LabelGB dialog(m_main, {}, m_main);
-    auto *label = child<QLabel>(&dialog, "lbl2");
+    auto *label = child<QLabel>(&dialog, "defaultContactLabel");
     QCOMPARE(label->text(), QStringLiteral("无主联系人时显示:"));
     child<QComboBox>(&dialog, "Combo_Type")->setCurrentIndex(1);
     QCOMPARE(label->text(), QStringLiteral("无联系人时显示"));
@@ -431,7 +431,7 @@ void TestPrinting::senderAfterDatabaseWork()
         window.show();
         window.setFolder(folder.path());
         child<QPushButton>(&window, "Btn_Back")->click();
-        child<QListWidget>(&window, "FileListBox1")->setCurrentRow(0);
+        child<QListWidget>(&window, "backupFileList")->setCurrentRow(0);
         m_fixture->messages.answer(Msg::Answer::Yes);
         child<QPushButton>(&window, "Btn_Store")->click();
         QCOMPARE(m_fixture->messages.last().text, QStringLiteral("数据恢复成功!"));

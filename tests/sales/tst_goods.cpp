@@ -143,10 +143,10 @@ void TestGoods::listFiltersByCategory()
 {
     TFrm_Goods list(m_main);
     QCOMPARE(list.windowTitle(), QStringLiteral("商品管理"));
-    QCOMPARE(child<QLabel>(&list, "Label1")->text(), QStringLiteral("商品资料"));
+    QCOMPARE(child<QLabel>(&list, "titleLabel")->text(), QStringLiteral("商品资料"));
     QCOMPARE(codes(m_data->sales().goods()), (QStringList{"12'", "A100", "B200", "C300", "D400"}));
-    QCOMPARE(child<QStatusBar>(&list, "StatusBar1")->currentMessage(), QStringLiteral("当前共有 5 条商品记录"));
-    auto *tree = child<QTreeWidget>(&list, "TreeView1");
+    QCOMPARE(child<QStatusBar>(&list, "statusBar")->currentMessage(), QStringLiteral("当前共有 5 条商品记录"));
+    auto *tree = child<QTreeWidget>(&list, "categoryTree");
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("商品分类"));
     QCOMPARE(TFrm_Goods::rememberedCategory(), QString());
 
@@ -155,7 +155,7 @@ void TestGoods::listFiltersByCategory()
     QCOMPARE(codes(m_data->sales().goods()), (QStringList{"12'", "A100", "B200"}));
     QCOMPARE(m_data->sales().goods()->sql(), QStringLiteral("Select * from T_Goods where category like :Category"));
     QCOMPARE(m_data->sales().goods()->parameter(QStringLiteral("Category")).toString(), QStringLiteral("01%"));
-    QCOMPARE(child<QStatusBar>(&list, "StatusBar1")->currentMessage(), QStringLiteral("当前共有 3 条商品记录"));
+    QCOMPARE(child<QStatusBar>(&list, "statusBar")->currentMessage(), QStringLiteral("当前共有 3 条商品记录"));
     QCOMPARE(TFrm_Goods::rememberedCategory(), QStringLiteral("01"));
 
     list.showNode(node(tree, QStringLiteral("010101-")));
@@ -171,7 +171,7 @@ void TestGoods::listFiltersByCategory()
 void TestGoods::refreshKeepsRows()
 {
     TFrm_Goods list(m_main);
-    auto *tree = child<QTreeWidget>(&list, "TreeView1");
+    auto *tree = child<QTreeWidget>(&list, "categoryTree");
     list.showNode(node(tree, QStringLiteral("02-")));
     m_data->connection()->exec(QStringLiteral("insert into Goods_Category (Code, Name) values ('03', '食品')"));
     list.refreshTree();
@@ -186,14 +186,14 @@ void TestGoods::listMenusAndLayout()
     TFrm_Goods list(m_main);
     list.show();
     QStringList entries;
-    for (QAction *a : child<QMenu>(&list, "PopupMenu1")->actions())
+    for (QAction *a : child<QMenu>(&list, "treeMenu")->actions())
         entries.append(a->text());
     QCOMPARE(entries, (QStringList{QStringLiteral("刷新"), QStringLiteral("商品分类管理")}));
     entries.clear();
-    for (QAction *a : child<QMenu>(&list, "PopupMenu2")->actions())
+    for (QAction *a : child<QMenu>(&list, "gridMenu")->actions())
         entries.append(a->objectName());
     QCOMPARE(entries, (QStringList{"AddGoods", "EditGoods", "DelGoods"}));
-    auto *grid = child<DataGrid>(&list, "DBGridEh1");
+    auto *grid = child<DataGrid>(&list, "goodsGrid");
     QCOMPARE(grid->columnFields().first(), QStringLiteral("GoodsCode"));
     QVERIFY(!grid->columnFields().contains(QStringLiteral("Memo"))); // hidden in the layout
 
@@ -208,8 +208,8 @@ void TestGoods::listMenusAndLayout()
 void TestGoods::addLoopWithCategoryPreset()
 {
     TFrm_Goods list(m_main);
-    list.showNode(node(child<QTreeWidget>(&list, "TreeView1"), QStringLiteral("0101-")));
-    list.showNode(child<QTreeWidget>(&list, "TreeView1")->topLevelItem(0)); // the root keeps 0101
+    list.showNode(node(child<QTreeWidget>(&list, "categoryTree"), QStringLiteral("0101-")));
+    list.showNode(child<QTreeWidget>(&list, "categoryTree")->topLevelItem(0)); // the root keeps 0101
     auto e = editor(EditorMode::Add);
     QCOMPARE(e->windowTitle(), QStringLiteral("添加商品"));
     QCOMPARE(child<QPushButton>(e.get(), "Btn_OK")->text(), QStringLiteral("新增(&A)"));
@@ -231,7 +231,7 @@ void TestGoods::addLoopWithCategoryPreset()
     }
     QCOMPARE(count(QStringLiteral("select count(*) from T_Goods where GoodsCode like 'E50%' and Category='0101' "
                                   "and SalePrice=8.8 and Units='箱' and InPrice=0")), 2);
-    QCOMPARE(child<QStatusBar>(&list, "StatusBar1")->currentMessage(), QStringLiteral("当前共有 7 条商品记录"));
+    QCOMPARE(child<QStatusBar>(&list, "statusBar")->currentMessage(), QStringLiteral("当前共有 7 条商品记录"));
     e->close();
     list.close();
 }
@@ -301,9 +301,9 @@ void TestGoods::editUnchangedCode()
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_Category")->text(), QStringLiteral("手机"));
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_GoodsName")->text(), QStringLiteral("手机甲"));
     // The navigator loads the row it moves to.
-    child<RecordNavigator>(e.get(), "DBNavigator1")->NavNext->click();
+    child<RecordNavigator>(e.get(), "navigator")->NavNext->click();
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_GoodsCode")->text(), m_data->sales().goods()->text(QStringLiteral("GoodsCode")));
-    child<RecordNavigator>(e.get(), "DBNavigator1")->NavPrior->click();
+    child<RecordNavigator>(e.get(), "navigator")->NavPrior->click();
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_GoodsCode")->text(), QStringLiteral("A100"));
     type(e.get(), "Edit_GoodsName", QStringLiteral("手机甲二代"));
     child<QPushButton>(e.get(), "Btn_OK")->click();
@@ -448,7 +448,7 @@ void TestGoods::searchDialogFillsList()
     });
     QCOMPARE(caption, QStringLiteral("查找货品"));
     QCOMPARE(codes(m_data->sales().goods()), (QStringList{"12'", "C300"}));
-    QCOMPARE(child<QStatusBar>(&list, "StatusBar1")->currentMessage(), QStringLiteral("当前共有 2 条商品记录"));
+    QCOMPARE(child<QStatusBar>(&list, "statusBar")->currentMessage(), QStringLiteral("当前共有 2 条商品记录"));
     list.close();
 }
 
@@ -552,13 +552,13 @@ void TestGoods::pickerLayouts()
 {
     TFrm_SelectGoods picker(m_main);
     picker.show();
-    auto *grid = child<DataGrid>(&picker, "DBGridEh1");
-    auto *tree = child<QTreeWidget>(&picker, "TreeView1");
+    auto *grid = child<DataGrid>(&picker, "goodsGrid");
+    auto *tree = child<QTreeWidget>(&picker, "categoryTree");
     QCOMPARE(grid->columnFields().at(4), QStringLiteral("SalePrice")); // "SelectGoods"
     picker.showNode(node(tree, QStringLiteral("02-")));
     QCOMPARE(codes(picker.goods()), QStringList{"C300"});
     QCOMPARE(grid->columnFields().at(4), QStringLiteral("Category")); // "Goods"
-    QCOMPARE(child<QStatusBar>(&picker, "StatusBar1")->currentMessage(), QStringLiteral("当前共有 1 条商品记录"));
+    QCOMPARE(child<QStatusBar>(&picker, "statusBar")->currentMessage(), QStringLiteral("当前共有 1 条商品记录"));
     picker.showNode(tree->topLevelItem(0));
     QCOMPARE(grid->columnFields().at(4), QStringLiteral("SalePrice"));
     grid->horizontalHeader()->resizeSection(0, 133);
@@ -596,8 +596,8 @@ void TestGoods::screenshots()
     TFrm_Goods list(m_main);
     list.resize(960, 560);
     list.show();
-    list.showNode(node(child<QTreeWidget>(&list, "TreeView1"), QStringLiteral("01-")));
-    child<QTreeWidget>(&list, "TreeView1")->expandAll();
+    list.showNode(node(child<QTreeWidget>(&list, "categoryTree"), QStringLiteral("01-")));
+    child<QTreeWidget>(&list, "categoryTree")->expandAll();
     QTest::qWait(100);
     QVERIFY(list.grab().save(QDir(folder).filePath(QStringLiteral("goods.png"))));
     QVERIFY(m_data->sales().goods()->locate(QStringLiteral("GoodsCode"), QStringLiteral("A100")));
@@ -606,7 +606,7 @@ void TestGoods::screenshots()
     QVERIFY(e->grab().save(QDir(folder).filePath(QStringLiteral("goodseditor.png"))));
     TFrm_SelectGoods picker(m_main);
     picker.show();
-    child<QTreeWidget>(&picker, "TreeView1")->expandAll();
+    child<QTreeWidget>(&picker, "categoryTree")->expandAll();
     QTest::qWait(50);
     QVERIFY(picker.grab().save(QDir(folder).filePath(QStringLiteral("goodspicker.png"))));
     TFrm_S_Goods search(m_main);

@@ -230,8 +230,8 @@ void TestSales::addBillSavesHeaderAndLines()
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_User")->text(), QStringLiteral("Admin"));
     QCOMPARE(m_data->sales().editedBillLines()->recordCount(), 0);
     // A bill dated yesterday still gets today's number.
-    child<QDateEdit>(e.get(), "DateTimePicker1")->setDate(QDate::currentDate().addDays(-1));
-    child<QLineEdit>(e.get(), "Memo1")->setText(QStringLiteral("加急"));
+    child<QDateEdit>(e.get(), "billDateEdit")->setDate(QDate::currentDate().addDays(-1));
+    child<QLineEdit>(e.get(), "remarkEdit")->setText(QStringLiteral("加急"));
 
     pickGoods(e.get(), {QStringLiteral("A100"), QStringLiteral("C300")});
     QCOMPARE(m_data->sales().editedBillLines()->recordCount(), 2);
@@ -239,7 +239,7 @@ void TestSales::addBillSavesHeaderAndLines()
     setLine(1, 2, 1);
     QCOMPARE(m_data->sales().editedBillLines()->value(0, m_data->sales().editedBillLines()->fieldIndex(QStringLiteral("money"))).toDouble(), 33.75);
     QCOMPARE(e->linesTotal(), 35.75);
-    auto *grid = child<DataGrid>(e.get(), "DBGridEh1");
+    auto *grid = child<DataGrid>(e.get(), "lineGrid");
     QCOMPARE(grid->footerText(grid->columnOfField(QStringLiteral("money"))), QStringLiteral("35.75"));
     QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail where BillCode='%1'").arg(number)), 0);
 
@@ -357,7 +357,7 @@ void TestSales::editBillSavesChangedLines()
     QCOMPARE(child<QPushButton>(e.get(), "Btn_OK")->text(), QStringLiteral("保存&S"));
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_Bill")->text(), QStringLiteral("FH202603010001"));
     QCOMPARE(child<QLineEdit>(e.get(), "Edit_User")->text(), QStringLiteral("张三"));
-    QCOMPARE(child<QDateEdit>(e.get(), "DateTimePicker1")->date(), QDate(2026, 3, 1));
+    QCOMPARE(child<QDateEdit>(e.get(), "billDateEdit")->date(), QDate(2026, 3, 1));
     // The picker asks for goods stored on this bill already.
     m_messages->answer(Msg::Answer::Yes);
     pickGoods(e.get(), {QStringLiteral("A100")});
@@ -395,11 +395,11 @@ void TestSales::printShowsUnsavedLines()
     setLine(0, 3, 0.9);
     // The header as the editor shows it, not today's date: a bill dated last month, with a
     // remark and its maker.
-    child<QDateEdit>(e.get(), "DateTimePicker1")->setDate(QDate(2026, 11, 5));
-    child<QLineEdit>(e.get(), "Memo1")->setText(QStringLiteral("月底前付清"));
+    child<QDateEdit>(e.get(), "billDateEdit")->setDate(QDate(2026, 11, 5));
+    child<QLineEdit>(e.get(), "remarkEdit")->setText(QStringLiteral("月底前付清"));
     child<QLineEdit>(e.get(), "Edit_User")->setText(QStringLiteral("李会计"));
     QStringList header;
-    QCOMPARE(whenModal([&] { child<QPushButton>(e.get(), "BitBtn2")->click(); }, [&](QWidget *preview) {
+    QCOMPARE(whenModal([&] { child<QPushButton>(e.get(), "printButton")->click(); }, [&](QWidget *preview) {
                  auto *window = qobject_cast<TFrm_Preview *>(preview);
                  const auto *prepared = dynamic_cast<const ReportPrint::Prepared *>(&window->source());
                  for (const Report::PlacedObject &placed : prepared->renderer().objects(0))
@@ -415,7 +415,7 @@ void TestSales::printShowsUnsavedLines()
     QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail where BillCode='%1'").arg(e->billNumber())), 0);
 
     setLine(0, 1e11, 10); // 1.25e13
-    QCOMPARE(whenModal([&] { child<QPushButton>(e.get(), "BitBtn2")->click(); }), QString());
+    QCOMPARE(whenModal([&] { child<QPushButton>(e.get(), "printButton")->click(); }), QString());
     QCOMPARE(m_messages->texts(), QStringList{moneyOutOfRangeMessage()});
 }
 
@@ -474,8 +474,8 @@ void TestSales::analysisWindow()
     QCOMPARE(w->windowTitle(), QStringLiteral("销售分析"));
     QVERIFY(qobject_cast<QMdiSubWindow *>(w->parentWidget())->isMaximized());
     const QDate today = QDate::currentDate();
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate(today.year(), today.month(), 1));
-    QCOMPARE(child<QDateEdit>(w, "DateTimePicker2")->date(), today);
+    QCOMPARE(child<QDateEdit>(w, "fromDateEdit")->date(), QDate(today.year(), today.month(), 1));
+    QCOMPARE(child<QDateEdit>(w, "toDateEdit")->date(), today);
     auto *users = child<QComboBox>(w, "Combo_User");
     QVERIFY(users->findText(QStringLiteral("Admin")) >= 0);
     QCOMPARE(users->currentText(), QString());
@@ -483,12 +483,12 @@ void TestSales::analysisWindow()
     m_main->runHandler(QStringLiteral("M_A_Sale"));
     QCOMPARE(m_main->findChildren<TFrm_A_Sale *>().size(), 1);
 
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 1, 1));
-    child<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 12, 31));
+    child<QDateEdit>(w, "fromDateEdit")->setDate(QDate(2026, 1, 1));
+    child<QDateEdit>(w, "toDateEdit")->setDate(QDate(2026, 12, 31));
     users->setEditText(QStringLiteral("张三"));
-    child<QPushButton>(w, "BitBtn1")->click();
+    child<QPushButton>(w, "showButton")->click();
     QCOMPARE(analysisCodes(), (QStringList{"FH202603010001/A100", "FH202603010001/C300", "FH202604010001/A100"}));
-    auto *grid = child<DataGrid>(w, "DBGridEh1");
+    auto *grid = child<DataGrid>(w, "salesGrid");
     QCOMPARE(grid->columnFields().first(), QStringLiteral("BillDate"));
     const int money = grid->columnOfField(QStringLiteral("SaleMoney"));
     QCOMPARE(grid->footerText(money), QStringLiteral("85"));
@@ -513,11 +513,11 @@ void TestSales::analysisRangeInclusive()
 void TestSales::chartFollowsRows()
 {
     TFrm_A_Sale w(m_main);
-    child<QDateEdit>(&w, "DateTimePicker1")->setDate(QDate(2026, 1, 1));
-    child<QDateEdit>(&w, "DateTimePicker2")->setDate(QDate(2026, 12, 31));
+    child<QDateEdit>(&w, "fromDateEdit")->setDate(QDate(2026, 1, 1));
+    child<QDateEdit>(&w, "toDateEdit")->setDate(QDate(2026, 12, 31));
     w.showSales();
     const SalesSummary &summary = w.chart()->summary();
-    auto *grid = child<DataGrid>(&w, "DBGridEh1");
+    auto *grid = child<DataGrid>(&w, "salesGrid");
     QCOMPARE(QString::number(summary.total), grid->footerText(grid->columnOfField(QStringLiteral("SaleMoney"))));
     QCOMPARE(summary.total, 105.0);
     QCOMPARE(summary.months, (SalesSummary::Amounts{{"2026-03", 55.0}, {"2026-04", 50.0}}));
@@ -577,11 +577,11 @@ void TestSales::screenshots()
     m_main->show();
     m_main->runHandler(QStringLiteral("M_A_Sale"));
     auto *w = m_main->findChild<TFrm_A_Sale *>();
-    child<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 1, 1));
+    child<QDateEdit>(w, "fromDateEdit")->setDate(QDate(2026, 1, 1));
     w->showSales();
     QTest::qWait(100);
     QVERIFY(m_main->grab().save(QDir(folder).filePath(QStringLiteral("salesanalysis.png"))));
-    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+    child<QTabWidget>(w, "pages")->setCurrentIndex(1);
     QTest::qWait(200);
     QVERIFY(m_main->grab().save(QDir(folder).filePath(QStringLiteral("saleschart.png"))));
 }

@@ -288,7 +288,7 @@ void TestDatabaseKey::restoreAsksForBackupKey()
     TFrm_Backup window(f->main.get(), f->main.get());
     window.show();
     window.setFolder(folder.path());
-    child<QListWidget>(&window, "FileListBox1")->setCurrentRow(0);
+    child<QListWidget>(&window, "backupFileList")->setCurrentRow(0);
 
     {
         // A wrong key is asked again; cancelled, nothing is replaced.

@@ -305,7 +305,7 @@ void TestDataTools::importEachFormat()
     QString label;
     QString unmapped;
     QString opened = importThroughCommand(path, [&label, &unmapped](QWidget *window) {
-        label = child<QLabel>(window, "Label1")->text();
+        label = child<QLabel>(window, "rowCountLabel")->text();
         unmapped = child<QLabel>(window, "Lbl_Unmapped")->text(); // before anything is stored
         child<QPushButton>(window, "Btn_Start")->click();
     });
@@ -347,7 +347,7 @@ void TestDataTools::importMappingEditedInGrid()
     QFETCH(QString, stored);
     QFETCH(QString, fax);
     importThroughCommand(fixture(QStringLiteral("customers.xlsx")), [&choice](QWidget *window) {
-        auto *grid = child<DataGrid>(window, "DBGridEh1");
+        auto *grid = child<DataGrid>(window, "mappingGrid");
         const int titleColumn = grid->columnOfField(QStringLiteral("F_Field"));
         QCOMPARE(titleColumn, 1);
         QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("字段名称"));
@@ -385,7 +385,7 @@ void TestDataTools::importTitleRowOnly()
     csv.close();
     QString label;
     importThroughCommand(csv.fileName(), [&label](QWidget *window) {
-        label = child<QLabel>(window, "Label1")->text();
+        label = child<QLabel>(window, "rowCountLabel")->text();
         child<QPushButton>(window, "Btn_Start")->click();
     });
     QCOMPARE(label, QStringLiteral("Excel中共有 0 条记录"));
@@ -628,7 +628,7 @@ void TestDataTools::backupTwiceSameDay()
     Statement count(*copy, QStringLiteral("select count(*) from custom"));
     QVERIFY(count.step());
     QCOMPARE(count.value(0).toInt(), 3);
-    QCOMPARE(child<QListWidget>(&window, "FileListBox1")->count(), 1);
+    QCOMPARE(child<QListWidget>(&window, "backupFileList")->count(), 1);
     QVERIFY(f->db()->exec(QStringLiteral("update custom set tel='1' where CustCode=99")) == 1); // still connected
 }
 
@@ -712,10 +712,10 @@ void TestDataTools::backupRemembersFolder()
         TFrm_Backup window(f->main.get(), f->main.get());
         window.show();
         const QStringList places = TFrm_Backup::places();
-        child<QComboBox>(&window, "DriveComboBox1")->setCurrentIndex(1);
-        emit child<QComboBox>(&window, "DriveComboBox1")->activated(1);
+        child<QComboBox>(&window, "driveCombo")->setCurrentIndex(1);
+        emit child<QComboBox>(&window, "driveCombo")->activated(1);
         QCOMPARE(window.folder(), QDir::cleanPath(places.at(1)));
-        QVERIFY(child<QListWidget>(&window, "FileListBox1")->findItems(QStringLiteral("Custom.mdb"), Qt::MatchExactly).size() == 1);
+        QVERIFY(child<QListWidget>(&window, "backupFileList")->findItems(QStringLiteral("Custom.mdb"), Qt::MatchExactly).size() == 1);
         window.close();
     }
     QCOMPARE(Setting::BackupDrive.read(f->data->settings()), 1);
@@ -725,7 +725,7 @@ void TestDataTools::backupRemembersFolder()
         f->platform.answer(folder.path());
         child<QPushButton>(&window, "Btn_Browse")->click();
         QCOMPARE(window.folder(), QDir::cleanPath(folder.path()));
-        QCOMPARE(child<QComboBox>(&window, "DriveComboBox1")->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(&window, "driveCombo")->currentIndex(), -1);
         window.close();
     }
     QCOMPARE(Setting::BackupDrive.read(f->data->settings()), -1);
@@ -768,7 +768,7 @@ void TestDataTools::restoreRefusals()
     TFrm_Backup window(f->main.get(), f->main.get());
     window.show();
     window.setFolder(folder.path());
-    auto *list = child<QListWidget>(&window, "FileListBox1");
+    auto *list = child<QListWidget>(&window, "backupFileList");
     if (!file.isEmpty())
         list->setCurrentItem(list->findItems(file, Qt::MatchExactly).value(0));
     f->messages.answer(answer);
@@ -793,7 +793,7 @@ void TestDataTools::restoreReplacesAndKeepsSafetyCopy()
     f->main->runHandler(QString::fromLatin1(Cmd::Main_Schedule));
     QCOMPARE(f->main->childWindows().size(), 1);
 
-    auto *list = child<QListWidget>(&window, "FileListBox1");
+    auto *list = child<QListWidget>(&window, "backupFileList");
     list->setCurrentRow(0);
     f->messages.shown.clear();
     f->messages.answer(Msg::Answer::Yes);
@@ -835,7 +835,7 @@ void TestDataTools::serverBackupRestoreAndCompact()
         QCOMPARE(Run::scalar(*Connection::open(backup), QStringLiteral("select count(*) from custom")).toInt(), 2);
 
         f->db()->exec(QStringLiteral("delete from custom"));
-        child<QListWidget>(&window, "FileListBox1")->setCurrentRow(0);
+        child<QListWidget>(&window, "backupFileList")->setCurrentRow(0);
         f->messages.shown.clear();
         f->messages.answer(Msg::Answer::Yes);
         child<QPushButton>(&window, "Btn_Store")->click();

@@ -182,19 +182,19 @@ void TestTools::otherShowsCountriesFirst()
 {
     auto w = openOther();
     QCOMPARE(w->windowTitle(), QStringLiteral("其它管理"));
-    QCOMPARE(child<QToolButton>(w, "ToolButton1")->text(), QStringLiteral("添加"));
-    QCOMPARE(child<QToolButton>(w, "ToolButton3")->text(), QStringLiteral("删除"));
-    QCOMPARE(child<QToolButton>(w, "ToolButton6")->text(), QStringLiteral("  退出  "));
+    QCOMPARE(child<QToolButton>(w, "addButton")->text(), QStringLiteral("添加"));
+    QCOMPARE(child<QToolButton>(w, "deleteButton")->text(), QStringLiteral("删除"));
+    QCOMPARE(child<QToolButton>(w, "exitButton")->text(), QStringLiteral("  退出  "));
     QStringList tabs;
-    for (int i = 0; i < child<QTabWidget>(w, "PageControl1")->count(); ++i)
-        tabs.append(child<QTabWidget>(w, "PageControl1")->tabText(i));
+    for (int i = 0; i < child<QTabWidget>(w, "pages")->count(); ++i)
+        tabs.append(child<QTabWidget>(w, "pages")->tabText(i));
     QCOMPARE(tabs, (QStringList{QStringLiteral(" 国家 "), QStringLiteral(" 职位"), QStringLiteral("部门"),
                                 QStringLiteral("客户来源"), QStringLiteral("客户类型"), QStringLiteral("计量单位")}));
-    QCOMPARE(child<QTabWidget>(w, "PageControl1")->currentWidget(), child<QWidget>(w, "TS_Country"));
-    QVERIFY(child<QWidget>(w, "TS_Country")->isAncestorOf(child<DataGrid>(w, "DBGridEh1")));
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnFields(), QStringList{QStringLiteral("Name")});
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
-    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnWidth(0), 200);
+    QCOMPARE(child<QTabWidget>(w, "pages")->currentWidget(), child<QWidget>(w, "TS_Country"));
+    QVERIFY(child<QWidget>(w, "TS_Country")->isAncestorOf(child<DataGrid>(w, "countryGrid")));
+    QCOMPARE(child<DataGrid>(w, "countryGrid")->columnFields(), QStringList{QStringLiteral("Name")});
+    QCOMPARE(child<DataGrid>(w, "countryGrid")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    QCOMPARE(child<DataGrid>(w, "countryGrid")->columnWidth(0), 200);
     QCOMPARE(m_data->company().lookupValues()->sql(), QStringLiteral("select * from Dict_Country"));
     QCOMPARE(gridNames(), names(QStringLiteral("select name from Dict_Country")));
     QVERIFY(gridNames().contains(QStringLiteral("中国")));
@@ -206,13 +206,13 @@ void TestTools::otherPages_data()
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("job titles") << 1 << "DBGridEh2" << "select * from Dict_Zw" << "select name from Dict_Zw";
-    QTest::newRow("departments") << 2 << "DBGridEh3" << "select * from Dict_department" << "select name from Dict_department";
-    QTest::newRow("customer sources") << 3 << "DBGridEh4" << "select * from Dict_custfrom" << "select name from Dict_CustFrom";
-    QTest::newRow("customer types") << 4 << "DBGridEh5" << "select * from Dict_custType" << "select name from Dict_CustType";
-    QTest::newRow("units") << 5 << "DBGridEh6" << "select * from T_other where cataid='Units'"
+    QTest::newRow("job titles") << 1 << "positionGrid" << "select * from Dict_Zw" << "select name from Dict_Zw";
+    QTest::newRow("departments") << 2 << "departmentGrid" << "select * from Dict_department" << "select name from Dict_department";
+    QTest::newRow("customer sources") << 3 << "sourceGrid" << "select * from Dict_custfrom" << "select name from Dict_CustFrom";
+    QTest::newRow("customer types") << 4 << "typeGrid" << "select * from Dict_custType" << "select name from Dict_CustType";
+    QTest::newRow("units") << 5 << "unitGrid" << "select * from T_other where cataid='Units'"
                            << "select Name from T_Other where Cataid='Units'";
-    QTest::newRow("back to countries") << 0 << "DBGridEh1" << "select * from Dict_Country" << "select name from Dict_Country";
+    QTest::newRow("back to countries") << 0 << "countryGrid" << "select * from Dict_Country" << "select name from Dict_Country";
 }
 
 void TestTools::otherPages()
@@ -222,8 +222,8 @@ void TestTools::otherPages()
     QFETCH(QString, statement);
     QFETCH(QString, stored);
     auto w = openOther();
-    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(page == 0 ? 1 : 0);
-    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(page);
+    child<QTabWidget>(w, "pages")->setCurrentIndex(page == 0 ? 1 : 0);
+    child<QTabWidget>(w, "pages")->setCurrentIndex(page);
     QCOMPARE(m_data->company().lookupValues()->sql(), statement);
     QCOMPARE(w->currentGrid()->objectName(), grid);
     QCOMPARE(w->currentGrid()->columnFields(), QStringList{QStringLiteral("Name")});
@@ -254,9 +254,9 @@ void TestTools::otherAddStoresEmptyValueAtOnce()
     QFETCH(QString, cataid);
     const int before = m_fixture->count(QStringLiteral("select count(*) from ") + table);
     auto w = openOther();
-    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(page);
+    child<QTabWidget>(w, "pages")->setCurrentIndex(page);
     const int shown = m_data->company().lookupValues()->recordCount();
-    child<QToolButton>(w, "ToolButton1")->click();
+    child<QToolButton>(w, "addButton")->click();
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from ") + table), before + 1);
     QCOMPARE(m_data->company().lookupValues()->recordCount(), shown + 1);
     QCOMPARE(m_data->company().lookupValues()->state(), Dataset::State::Browse);
@@ -266,7 +266,7 @@ void TestTools::otherAddStoresEmptyValueAtOnce()
     QCOMPARE(m_fixture->scalar(newest.arg(QStringLiteral("coalesce(Name, '')"))).toString(), QString());
     if (!cataid.isEmpty())
         QCOMPARE(m_fixture->scalar(newest.arg(QStringLiteral("Cataid"))).toString(), cataid);
-    child<QToolButton>(w, "ToolButton6")->click();
+    child<QToolButton>(w, "exitButton")->click();
     QVERIFY(!w->isVisible());
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where coalesce(Name, '')=''")), 1);
     QVERIFY(m_messages->shown.isEmpty());
@@ -275,11 +275,11 @@ void TestTools::otherAddStoresEmptyValueAtOnce()
 void TestTools::otherTypedValueStoredOnLeavingRow()
 {
     auto w = openOther();
-    QAbstractItemModel *model = child<DataGrid>(w, "DBGridEh1")->model();
-    child<DataGrid>(w, "DBGridEh1")->setCurrentIndex(model->index(1, 0));
+    QAbstractItemModel *model = child<DataGrid>(w, "countryGrid")->model();
+    child<DataGrid>(w, "countryGrid")->setCurrentIndex(model->index(1, 0));
     QVERIFY(model->setData(model->index(1, 0), QStringLiteral("美利坚"), Qt::EditRole));
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from Dict_Country where name='美利坚'")), 0);
-    child<DataGrid>(w, "DBGridEh1")->setCurrentIndex(model->index(2, 0)); // leaves the row
+    child<DataGrid>(w, "countryGrid")->setCurrentIndex(model->index(2, 0)); // leaves the row
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from Dict_Country where name='美利坚'")), 1);
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from Dict_Country where name='美国'")), 0);
 }
@@ -299,10 +299,10 @@ void TestTools::otherValueBeingTypedStoredOnClose()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     auto w = openOther();
-    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Units"));
-    child<QToolButton>(w, "ToolButton1")->click();
-    QVERIFY(typeInto(child<DataGrid>(w, "DBGridEh6"), m_data->company().lookupValues()->recordCount() - 1, typed));
-    child<QToolButton>(w, "ToolButton6")->click();
+    child<QTabWidget>(w, "pages")->setCurrentWidget(child<QWidget>(w, "TS_Units"));
+    child<QToolButton>(w, "addButton")->click();
+    QVERIFY(typeInto(child<DataGrid>(w, "unitGrid"), m_data->company().lookupValues()->recordCount() - 1, typed));
+    child<QToolButton>(w, "exitButton")->click();
     QVERIFY(!w->isVisible());
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_Other where Cataid='Units' and Name=")
                               + SqlText::quoted(stored)),
@@ -315,9 +315,9 @@ void TestTools::otherValueBeingTypedStoredOnClose()
 void TestTools::otherValueStoredOnPageChange()
 {
     auto w = openOther();
-    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Zw"));
-    QVERIFY(typeInto(child<DataGrid>(w, "DBGridEh2"), 0, QStringLiteral("首席执行官")));
-    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Depart"));
+    child<QTabWidget>(w, "pages")->setCurrentWidget(child<QWidget>(w, "TS_Zw"));
+    QVERIFY(typeInto(child<DataGrid>(w, "positionGrid"), 0, QStringLiteral("首席执行官")));
+    child<QTabWidget>(w, "pages")->setCurrentWidget(child<QWidget>(w, "TS_Depart"));
     QCOMPARE(m_data->company().lookupValues()->sql(), QStringLiteral("select * from Dict_department"));
     QCOMPARE(names(QStringLiteral("select name from Dict_Zw order by id limit 1")), QStringList{QStringLiteral("首席执行官")});
     QVERIFY(m_messages->shown.isEmpty());
@@ -326,13 +326,13 @@ void TestTools::otherValueStoredOnPageChange()
 void TestTools::otherEmptyAndDuplicateValuesStored()
 {
     auto w = openOther();
-    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_CustType"));
+    child<QTabWidget>(w, "pages")->setCurrentWidget(child<QWidget>(w, "TS_CustType"));
     const int before = m_fixture->count(QStringLiteral("select count(*) from Dict_CustType"));
     const QString existing = gridNames().first();
-    child<QToolButton>(w, "ToolButton1")->click();
-    QVERIFY(typeInto(child<DataGrid>(w, "DBGridEh5"), m_data->company().lookupValues()->recordCount() - 1, existing));
-    child<QToolButton>(w, "ToolButton1")->click(); // the second new row stays empty
-    child<QToolButton>(w, "ToolButton6")->click();
+    child<QToolButton>(w, "addButton")->click();
+    QVERIFY(typeInto(child<DataGrid>(w, "typeGrid"), m_data->company().lookupValues()->recordCount() - 1, existing));
+    child<QToolButton>(w, "addButton")->click(); // the second new row stays empty
+    child<QToolButton>(w, "exitButton")->click();
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from Dict_CustType")), before + 2);
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from Dict_CustType where name=") + SqlText::quoted(existing)), 2);
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from Dict_CustType where coalesce(name, '')=''")), 1);
@@ -352,12 +352,12 @@ void TestTools::otherDeleteAsks()
     QFETCH(int, answer);
     QFETCH(bool, deleted);
     auto w = openOther();
-    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Units"));
+    child<QTabWidget>(w, "pages")->setCurrentWidget(child<QWidget>(w, "TS_Units"));
     const QStringList before = gridNames();
-    child<DataGrid>(w, "DBGridEh6")->setCurrentIndex(child<DataGrid>(w, "DBGridEh6")->model()->index(1, 0));
+    child<DataGrid>(w, "unitGrid")->setCurrentIndex(child<DataGrid>(w, "unitGrid")->model()->index(1, 0));
     const QString target = before.at(1);
     m_messages->answer(Msg::Answer(answer));
-    child<QToolButton>(w, "ToolButton3")->click();
+    child<QToolButton>(w, "deleteButton")->click();
     QCOMPARE(m_messages->shown.size(), 1);
     const Msg::Record &asked = m_messages->last();
     QCOMPARE(asked.kind, Msg::Kind::Box);
@@ -382,7 +382,7 @@ void TestTools::otherDeleteLeavesCustomersAlone()
     auto w = openOther();
     QVERIFY(m_data->company().lookupValues()->locate(QStringLiteral("Name"), QStringLiteral("美国")));
     m_messages->answer(Msg::Answer::Yes);
-    child<QToolButton>(w, "ToolButton3")->click();
+    child<QToolButton>(w, "deleteButton")->click();
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from Dict_Country where name='美国'")), 0);
     QCOMPARE(m_fixture->scalar(QStringLiteral("select Country from custom where CustCode=9001")).toString(), QStringLiteral("美国"));
 }
@@ -391,9 +391,9 @@ void TestTools::otherDeleteOnEmptyListAsksNothing()
 {
     m_fixture->db()->exec(QStringLiteral("delete from Dict_department"));
     auto w = openOther();
-    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Depart"));
+    child<QTabWidget>(w, "pages")->setCurrentWidget(child<QWidget>(w, "TS_Depart"));
     QCOMPARE(m_data->company().lookupValues()->recordCount(), 0);
-    child<QToolButton>(w, "ToolButton3")->click();
+    child<QToolButton>(w, "deleteButton")->click();
     QVERIFY(m_messages->shown.isEmpty());
     QVERIFY(w->isVisible());
 }
@@ -407,15 +407,15 @@ void TestTools::otherFailedWriteOnCloseKeepsWindowOpen()
                                          "select raise(abort, '国家列表已锁定'); end"));
     auto w = openOther();
     const QString first = gridNames().first();
-    QVERIFY(typeInto(child<DataGrid>(w, "DBGridEh1"), 0, QStringLiteral("无名国")));
-    child<QToolButton>(w, "ToolButton6")->click();
+    QVERIFY(typeInto(child<DataGrid>(w, "countryGrid"), 0, QStringLiteral("无名国")));
+    child<QToolButton>(w, "exitButton")->click();
     QVERIFY(w->isVisible());
     QCOMPARE(m_messages->shown.size(), 1);
     QCOMPARE(m_messages->last().kind, Msg::Kind::ErrorReport);
     QVERIFY2(m_messages->last().text.contains(QStringLiteral("国家列表已锁定")), qPrintable(m_messages->last().text));
     QCOMPARE(m_data->company().lookupValues()->state(), Dataset::State::Browse);
     QCOMPARE(gridNames().first(), first);
-    child<QToolButton>(w, "ToolButton6")->click();
+    child<QToolButton>(w, "exitButton")->click();
     QVERIFY(!w->isVisible());
     QCOMPARE(m_messages->shown.size(), 1);
     QCOMPARE(names(QStringLiteral("select name from Dict_Country order by id limit 1")), QStringList{first});
@@ -581,8 +581,8 @@ void TestTools::screenshots()
     auto w = openOther();
     QTest::qWait(50);
     QVERIFY(w->grab().save(dir.filePath(QStringLiteral("tools_other_countries.png"))));
-    child<QTabWidget>(w, "PageControl1")->setCurrentWidget(child<QWidget>(w, "TS_Units"));
-    child<QToolButton>(w, "ToolButton1")->click();
+    child<QTabWidget>(w, "pages")->setCurrentWidget(child<QWidget>(w, "TS_Units"));
+    child<QToolButton>(w, "addButton")->click();
     QTest::qWait(50);
     QVERIFY(w->grab().save(dir.filePath(QStringLiteral("tools_other_units.png"))));
     w->close();

@@ -187,8 +187,8 @@ void TestDialogs::editorsAskBeforeDiscarding_data()
         {"customer edit", "Edit_CustName", "Btn_Cancel", "select count(*) from custom where Company like '%zzq%'"},
         {"contact", "Edit_Name", "Btn_Exit", "select count(*) from contact where ContactName like '%zzq%'"},
         {"schedule", "Combo_Subject", "Btn_Exit", "select count(*) from T_Schedule where Subject like '%zzq%'"},
-        {"schedule edit", "Memo1", "Btn_Exit", "select count(*) from T_Schedule where Memo like '%zzq%'"},
-        {"diary", "Memo1", "Btn_Exit", "select count(*) from T_Daily where Content like '%zzq%'"},
+        {"schedule edit", "descriptionMemo", "Btn_Exit", "select count(*) from T_Schedule where Memo like '%zzq%'"},
+        {"diary", "contentMemo", "Btn_Exit", "select count(*) from T_Daily where Content like '%zzq%'"},
     };
     for (const auto &e : editors)
         for (const char *way : {"esc", "button", "closeBox"})
@@ -245,7 +245,7 @@ void TestDialogs::editorsCloseQuietlyWhenClean_data()
     }
     QTest::newRow("customer, typed and taken back") << "customer" << "Edit_CustName" << true;
     QTest::newRow("diary, typed and taken back") << "diary" << "Edit_Subject" << true;
-    QTest::newRow("schedule edit, typed and taken back") << "schedule edit" << "Memo1" << true;
+    QTest::newRow("schedule edit, typed and taken back") << "schedule edit" << "descriptionMemo" << true;
 }
 
 // Nothing typed, or typed and taken back: Esc closes without a word.
@@ -299,7 +299,7 @@ void TestDialogs::navigatorMoveIsNoChange()
     std::unique_ptr<QDialog> w(make(QStringLiteral("schedule edit")));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QTest::keyClicks(child<QWidget>(w, "Memo1"), QStringLiteral("x"));
+    QTest::keyClicks(child<QWidget>(w, "descriptionMemo"), QStringLiteral("x"));
     child<QToolButton>(w, "NavNext")->click(); // the typed text goes with the row left
     QTest::keyClick(w.get(), Qt::Key_Escape);
     QVERIFY(m_messages->shown.isEmpty());
@@ -382,7 +382,7 @@ void TestDialogs::firstInputHasFocus_data()
     QTest::newRow("diary") << "diary" << 1 << "Edit_Subject";
     QTest::newRow("search") << "search" << 1 << "Edit_custname";
     QTest::newRow("batch") << "batch" << 1 << "Edit_Category";
-    QTest::newRow("email") << "email" << 1 << "Edit1";
+    QTest::newRow("email") << "email" << 1 << "fileNameEdit";
 }
 
 // A new record starts with the focus in its first input, ready for typing.
@@ -581,7 +581,7 @@ void TestDialogs::categoryWindowKeys()
     QCOMPARE(w->TB_Cancel->shortcut(), QKeySequence(QStringLiteral("Alt+C")));
     QCOMPARE(w->TB_Select->shortcut(), QKeySequence(QStringLiteral("Alt+X")));
 
-    w->TreeView1->setCurrentItem(w->TreeView1->findItems(QStringLiteral("01-"), Qt::MatchStartsWith | Qt::MatchRecursive).value(0));
+    w->categoryTree->setCurrentItem(w->categoryTree->findItems(QStringLiteral("01-"), Qt::MatchStartsWith | Qt::MatchRecursive).value(0));
     w->TB_Edit->trigger(); // rename 01
     QCOMPARE(w->Edit_Name->text(), QStringLiteral("华北"));
     w->Edit_Name->setText(QStringLiteral("华北地区"));
@@ -595,11 +595,11 @@ void TestDialogs::categoryWindowKeys()
     QCOMPARE(m_fixture->scalar(QStringLiteral("select name from Cust_Category where code='01'")).toString(), QStringLiteral("华北区"));
 
     // Enter on the tree picks the current category.
-    w->TreeView1->setFocus();
-    QTreeWidgetItem *beijing = w->TreeView1->findItems(QStringLiteral("0101-"), Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
+    w->categoryTree->setFocus();
+    QTreeWidgetItem *beijing = w->categoryTree->findItems(QStringLiteral("0101-"), Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
     QVERIFY(beijing);
-    w->TreeView1->setCurrentItem(beijing);
-    QTest::keyClick(w->TreeView1, Qt::Key_Return);
+    w->categoryTree->setCurrentItem(beijing);
+    QTest::keyClick(w->categoryTree, Qt::Key_Return);
     QVERIFY(w->Selected);
     QCOMPARE(w->SelectedCode, QStringLiteral("0101"));
     QVERIFY(!w->isVisible());
@@ -616,7 +616,7 @@ void TestDialogs::categoryPickerOpensOnCurrent()
     tree.SelectMode = TFrm_Tree::BatchEdit;
     tree.CurrentCode = QStringLiteral("010101");
     tree.show();
-    QTreeWidgetItem *current = tree.TreeView1->currentItem();
+    QTreeWidgetItem *current = tree.categoryTree->currentItem();
     QVERIFY(current);
     QCOMPARE(current->text(0), QStringLiteral("010101-朝阳"));
     QVERIFY(current->isSelected());
@@ -667,7 +667,7 @@ void TestDialogs::screenshots()
     std::unique_ptr<QDialog> w(make(QStringLiteral("schedule")));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    auto *picker = child<QDateEdit>(w, "DateTimePicker1");
+    auto *picker = child<QDateEdit>(w, "contactDateEdit");
     picker->setDate(QDate(2026, 3, 10));
     QCalendarWidget *calendar = picker->calendarWidget();
     calendar->setSelectedDate(picker->date());
