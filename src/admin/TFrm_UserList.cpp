@@ -47,7 +47,7 @@ TFrm_UserList::TFrm_UserList(Session *session, QWidget *parent)
     listMenu->addAction(ui->N_Refresh);
     connect(ui->userList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { listMenu->popup(ui->userList->viewport()->mapToGlobal(at)); });
-    connect(ui->N_Refresh, &QAction::triggered, this, [this] { guarded(this, [this] { ReloadUsers(); }); });
+    connect(ui->N_Refresh, &QAction::triggered, this, [this] { guarded(this, [this] { reloadUsers(); }); });
 
     connect(ui->pages, &QTabWidget::currentChanged, this, [this] { guarded(this, [this] { pageChanged(); }); });
     connect(ui->Btn_Add, &QPushButton::clicked, this, [this] { guarded(this, [this] { addOperator(); }); });
@@ -66,7 +66,7 @@ void TFrm_UserList::showEvent(QShowEvent *event)
     if (m_shown || event->spontaneous())
         return;
     m_shown = true;
-    guarded(this, [this] { ReloadUsers(); });
+    guarded(this, [this] { reloadUsers(); });
 }
 
 bool TFrm_UserList::onUserPage() const
@@ -74,7 +74,7 @@ bool TFrm_UserList::onUserPage() const
     return ui->pages->currentWidget() == ui->TS_User;
 }
 
-void TFrm_UserList::ReloadUsers()
+void TFrm_UserList::reloadUsers()
 {
     ui->userList->clear();
     Operators::openAll(*Qry_User);
@@ -93,7 +93,7 @@ void TFrm_UserList::ReloadUsers()
     }
 }
 
-void TFrm_UserList::ReloadRoles()
+void TFrm_UserList::reloadRoles()
 {
     ui->roleList->clear();
     Operators::openRoles(*Qry_Part);
@@ -112,7 +112,7 @@ void TFrm_UserList::pageChanged()
 {
     const bool rolePage = ui->pages->currentWidget() == ui->TS_Part;
     if (rolePage)
-        ReloadRoles();
+        reloadRoles();
     ui->Btn_Add->setVisible(!rolePage);
     ui->Btn_Del->setVisible(!rolePage);
 }
@@ -120,11 +120,11 @@ void TFrm_UserList::pageChanged()
 void TFrm_UserList::openEditor(const QString &kind, bool creating, qint64 userId, qint64 partId)
 {
     TFrm_UserRight editor(m_session, this);
-    editor.EditorKind = kind;
+    editor.editorKind = kind;
     editor.setMode(creating ? EditorMode::Add : EditorMode::Edit);
-    editor.EditUserID = userId;
-    editor.EditPartID = partId;
-    connect(&editor, &TFrm_UserRight::operatorsChanged, this, [this] { guarded(this, [this] { ReloadUsers(); }); });
+    editor.editUserId = userId;
+    editor.editRoleId = partId;
+    connect(&editor, &TFrm_UserRight::operatorsChanged, this, [this] { guarded(this, [this] { reloadUsers(); }); });
     editor.exec();
 }
 
@@ -170,7 +170,7 @@ void TFrm_UserList::deleteSelected()
         Operators::remove(*m_session->connection(), id);
     } catch (const DbError &) {
         Messages::plain(this, QStringLiteral("删除用户失败!"));
-        ReloadUsers();
+        reloadUsers();
         return;
     }
     // Reported once the deletion is committed, never before.

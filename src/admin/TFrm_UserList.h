@@ -22,9 +22,9 @@ public:
     ~TFrm_UserList() override;
 
     // Reads the operators (UserID, UserName, Remark; the icon tells enabled or disabled).
-    void ReloadUsers();
+    void reloadUsers();
     // Reads the roles (PartID, PartName, Remark).
-    void ReloadRoles();
+    void reloadRoles();
     // The buttons' work, also reachable without clicking.
     void addOperator();
     void editSelected();

@@ -53,7 +53,7 @@ int TFrm_UserRight::permitFor(const QString &role)
 
 void TFrm_UserRight::showSteps()
 {
-    const bool user = EditorKind == UserKind;
+    const bool user = editorKind == UserKind;
     if (user) {
         setPageShown(ui->pages, ui->TS_Part, false);
         setPageShown(ui->pages, ui->TS_Authority, false);
@@ -62,7 +62,7 @@ void TFrm_UserRight::showSteps()
         setPageShown(ui->pages, ui->TS_User, false);
         setPageShown(ui->pages, ui->TS_UserAuth, false);
         ui->CB_User->hide();
-        Operators::openRole(*Qry_Part, EditPartID);
+        Operators::openRole(*Qry_Part, editRoleId);
         const QString partName = Qry_Part->text(QStringLiteral("PartName"));
         Operators::openRoleRights(*Qry_PartAuth, partName);
         ui->roleRightsGrid->setDataset(Qry_PartAuth);
@@ -89,8 +89,8 @@ void TFrm_UserRight::showSteps()
     }
 
     setWindowTitle(QStringLiteral("编辑操作员"));
-    // For a role EditUserID is 0: no operator is found and the hidden operator pages stay empty.
-    Operators::openById(*Qry_User, EditUserID);
+    // For a role editUserId is 0: no operator is found and the hidden operator pages stay empty.
+    Operators::openById(*Qry_User, editUserId);
     if (!Qry_User->isEmpty()) {
         ui->Edit_Name->setText(Qry_User->text(QStringLiteral("UserName")));
         // Only the password's hash is stored, so there is nothing to show: a password
@@ -114,7 +114,7 @@ void TFrm_UserRight::showSteps()
 void TFrm_UserRight::save()
 {
     // A role's rights are written as they are ticked; there is nothing else to save.
-    if (EditorKind != UserKind)
+    if (editorKind != UserKind)
         return;
     if (isAdding())
         saveNewOperator();

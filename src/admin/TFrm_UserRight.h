@@ -31,9 +31,9 @@ public:
     ~TFrm_UserRight() override;
 
     // Set before the editor is shown, with the mode (add: a new operator).
-    QString EditorKind = UserKind;
-    qint64 EditUserID = 0;
-    qint64 EditPartID = 0;
+    QString editorKind = UserKind;
+    qint64 editUserId = 0;
+    qint64 editRoleId = 0;
 
     // What the save button does for the editor's kind and mode.
     void save();

@@ -27,7 +27,7 @@ int start(QApplication &app)
         return 0;
     TFrm_Login login(&mainWindow, [&mainWindow](const QString &name, int permit) { mainWindow.setOperator(name, permit); });
     login.exec();
-    if (!login.LoginOK)
+    if (!login.loginOK)
         return 0;
     mainWindow.showMaximized();
     return app.exec();

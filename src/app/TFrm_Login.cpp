@@ -64,7 +64,7 @@ void TFrm_Login::pressOK()
     guarded(this, [this] {
         Setting::LoginUser.write(m_session->settings(), ui->Combo_User->currentIndex());
     });
-    if (LoginOK)
+    if (loginOK)
         accept();
 }
 
@@ -87,7 +87,7 @@ void TFrm_Login::tryLogin()
         // Sets operator, timer, permit, status bar and rights together, or nothing when
         // reading the rights fails.
         m_setOperator(Gbk::cut(chosen.trimmed(), 20), permit);
-        LoginOK = true;
+        loginOK = true;
         if (typed.isEmpty())
             askForPassword(chosen.trimmed());
         return;

@@ -36,7 +36,7 @@ public:
     ~TFrm_Login() override;
 
     // Set when the login succeeded; read by the start-up sequence.
-    bool LoginOK = false;
+    bool loginOK = false;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -31,15 +31,15 @@ struct Windows
 // The browser is the working area of the program: it fills the frame when it opens.
 TFrm_Custom *showBrowser(TFrm_Main *main, Windows &windows)
 {
-    return main->ShowChildMaximized(windows.Frm_Custom);
+    return main->showRememberedChildMaximized(windows.Frm_Custom);
 }
 
 void openCategoryWindow(TFrm_Main *main, const QString &table, const QString &caption)
 {
     TFrm_Tree window(main, main);
-    window.CategoryTable = table;
-    window.RootCaption = caption;
-    window.SelectMode = TFrm_Tree::ManageOnly;
+    window.categoryTable = table;
+    window.rootCaption = caption;
+    window.selectMode = TFrm_Tree::ManageOnly;
     window.exec();
 }
 
@@ -61,7 +61,7 @@ void installWindowCommands(TFrm_Main *main)
 {
     installSessionDialogs(main);
     auto windows = std::make_shared<Windows>();
-    auto op = [main] { return OperatorContext{main->OperatorName, main->Permit}; };
+    auto op = [main] { return OperatorContext{main->m_operatorName, main->m_permit}; };
     auto records = std::make_shared<RecordCommands>(main, main);
 
     main->showCustomerBrowser = [main, windows] { showBrowser(main, *windows); };
@@ -91,13 +91,13 @@ void installWindowCommands(TFrm_Main *main)
     // nothing on screen to delete, so the command does nothing.
     main->setHandler(Cmd::DelCust, [windows, records, op] {
         if (windows->Frm_Custom)
-            records->DelCust(op(), windows->Frm_Custom->selectedRows());
+            records->deleteCustomers(op(), windows->Frm_Custom->selectedRows());
     });
-    main->setHandler(Cmd::DelContact, [records, op] { records->DelContact(op()); });
-    main->setHandler(Cmd::DelSchedule, [records, op] { records->DelSchedule(op()); });
-    main->setHandler(Cmd::DelDaily, [records] { records->DelDaily(); });
-    main->setHandler(Cmd::DelGoods, [records] { records->DelGoods(); });
-    main->setHandler(Cmd::DelBill, [records] { records->DelBill(); });
+    main->setHandler(Cmd::DelContact, [records, op] { records->deleteContact(op()); });
+    main->setHandler(Cmd::DelSchedule, [records, op] { records->deleteSchedule(op()); });
+    main->setHandler(Cmd::DelDaily, [records] { records->deleteDiaryEntry(); });
+    main->setHandler(Cmd::DelGoods, [records] { records->deleteGoods(); });
+    main->setHandler(Cmd::DelBill, [records] { records->deleteBill(); });
 
     installCustomerEditorCommands(main);
     installScheduleCommands(main);

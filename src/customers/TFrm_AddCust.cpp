@@ -349,14 +349,14 @@ void TFrm_AddCust::chooseCategory()
 {
     guarded(this, [this] {
         TFrm_Tree tree(m_session, this);
-        tree.CategoryTable = QStringLiteral("Cust_Category");
-        tree.RootCaption = QStringLiteral("客户分类");
-        tree.SelectMode = TFrm_Tree::CustomerEditor; // also remembers the choice in [login]
-        tree.CurrentCode = m_categoryCode;
+        tree.categoryTable = QStringLiteral("Cust_Category");
+        tree.rootCaption = QStringLiteral("客户分类");
+        tree.selectMode = TFrm_Tree::CustomerEditor; // also remembers the choice in [login]
+        tree.currentCode = m_categoryCode;
         tree.exec();
-        if (tree.Selected) {
-            m_categoryCode = tree.SelectedCode.trimmed();
-            ui->Edit_Category->setText(tree.SelectedName);
+        if (tree.selected) {
+            m_categoryCode = tree.selectedCode.trimmed();
+            ui->Edit_Category->setText(tree.selectedName);
         }
     });
 }

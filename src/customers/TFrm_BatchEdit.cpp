@@ -39,13 +39,13 @@ QList<int> TFrm_BatchEdit::selectedRows() const
 void TFrm_BatchEdit::lookupCategory()
 {
     TFrm_Tree tree(m_session, this);
-    tree.CategoryTable = QStringLiteral("Cust_Category");
-    tree.RootCaption = QStringLiteral("客户分类");
-    tree.SelectMode = TFrm_Tree::BatchEdit;
-    tree.CurrentCode = ui->Edit_Category->text();
+    tree.categoryTable = QStringLiteral("Cust_Category");
+    tree.rootCaption = QStringLiteral("客户分类");
+    tree.selectMode = TFrm_Tree::BatchEdit;
+    tree.currentCode = ui->Edit_Category->text();
     tree.exec();
-    if (tree.Selected)
-        ui->Edit_Category->setText(tree.SelectedCode);
+    if (tree.selected)
+        ui->Edit_Category->setText(tree.selectedCode);
 }
 
 void TFrm_BatchEdit::apply()

@@ -166,7 +166,7 @@ void TFrm_Custom::buildPages()
     connect(detailPages, &QTabWidget::currentChanged, this, &TFrm_Custom::pageTurned);
     // Only the customer grid sorts by its titles, in memory.
     connect(Grid_Cust, &DataGrid::sortMarksChanged, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(Grid_Cust, m_session->customers().list()); });
+        guarded(this, [this] { GridColumns::applySort(Grid_Cust, m_session->customers().list()); });
     });
     for (DataGrid *g : {Grid_Contact, Grid_Sch, Grid_Sale, Grid_Detail})
         connect(g, &DataGrid::sortMarksChanged, g, [g] {
@@ -425,7 +425,7 @@ void TFrm_Custom::applyContactColumns()
 
 void TFrm_Custom::refreshTree()
 {
-    FillCategoryTree(categoryTree, m_session->customers().categories(), QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
+    fillCategoryTree(categoryTree, m_session->customers().categories(), QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
     categoryTree->setCurrentItem(categoryTree->topLevelItem(0));
 }
 

@@ -80,13 +80,13 @@ void TFrm_S_Cust::reset()
 void TFrm_S_Cust::lookupCategory()
 {
     TFrm_Tree tree(m_session, this);
-    tree.CategoryTable = QStringLiteral("Cust_Category");
-    tree.RootCaption = QStringLiteral("客户分类");
-    tree.SelectMode = TFrm_Tree::CustomerSearch;
-    tree.CurrentCode = ui->Edit_cate->text();
+    tree.categoryTable = QStringLiteral("Cust_Category");
+    tree.rootCaption = QStringLiteral("客户分类");
+    tree.selectMode = TFrm_Tree::CustomerSearch;
+    tree.currentCode = ui->Edit_cate->text();
     tree.exec();
-    if (tree.Selected)
-        ui->Edit_cate->setText(tree.SelectedCode);
+    if (tree.selected)
+        ui->Edit_cate->setText(tree.selectedCode);
 }
 
 Customers::Search TFrm_S_Cust::criteria() const

@@ -21,13 +21,13 @@ TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
     m_sales = new SalesArea(m_customers->list(), this);
     m_company = new CompanyArea(this);
 
-    DBConn = Setting::DBConn.read(*m_settings);
-    m_databasePath = databasePathFor(DBConn, ProgramDir::path());
+    m_dbConn = Setting::DBConn.read(*m_settings);
+    m_databasePath = databasePathFor(m_dbConn, ProgramDir::path());
     for (;;) {
         try {
             if (!switchDatabaseAskingKey(m_databasePath, nullptr))
                 return; // nobody knows the key: there is nothing to work on
-            ConnectOK = true;
+            m_connectOK = true;
             if (isReadOnly())
                 Messages::box(nullptr, readOnlyNotice(), Msg::ProgramTitle, Msg::Icon::Information);
             break;

@@ -41,10 +41,10 @@ public:
     static std::optional<QString> contactVariable(const ReportContactOptions &options, const Dataset &rows,
                                                   const QString &requested, const QString &callbackVariable);
 
-    bool connectOK() const { return ConnectOK; }
+    bool connectOK() const { return m_connectOK; }
     IniSettings &settings() const override { return *m_settings; }
     Connection *connection() const override { return m_connection.get(); }
-    QString dbConn() const override { return DBConn; }
+    QString dbConn() const override { return m_dbConn; }
     QString databasePath() const override { return m_databasePath; }
 
     // Opens another database file for every shared query (throws DbError on failure,
@@ -84,7 +84,7 @@ private:
     ActivityArea *m_activities;
     SalesArea *m_sales;
     CompanyArea *m_company;
-    QString DBConn;
+    QString m_dbConn;
     QString m_databasePath;
-    bool ConnectOK = false;
+    bool m_connectOK = false;
 };

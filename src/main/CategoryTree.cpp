@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <array>
 
-void FillCategoryTree(QTreeWidget *tree, Dataset *query, const QString &table, const QString &rootCaption)
+void fillCategoryTree(QTreeWidget *tree, Dataset *query, const QString &table, const QString &rootCaption)
 {
     Categories::openInCodeOrder(*query, table);
     tree->setUpdatesEnabled(false);

@@ -51,7 +51,7 @@ void applyColumns(Session *session, DataGrid *grid, Dataset *query, const QStrin
     }
 }
 
-QString SortText(const QList<DataGrid::SortMark> &marks)
+QString sortText(const QList<DataGrid::SortMark> &marks)
 {
     QString text;
     for (const DataGrid::SortMark &mark : marks)
@@ -63,9 +63,9 @@ QString SortText(const QList<DataGrid::SortMark> &marks)
     return text;
 }
 
-void ApplySort(DataGrid *grid, Dataset *query)
+void applySort(DataGrid *grid, Dataset *query)
 {
-    const QString text = SortText(grid->sortMarks());
+    const QString text = sortText(grid->sortMarks());
     if (query->isOpen())
         query->setSort(text);
 }

@@ -24,11 +24,11 @@ void applyColumns(Session *session, DataGrid *grid, Dataset *query, const QStrin
 
 // The sort text for a list of marks: "  Company DESC , City" for Company descending
 // then City ascending; empty without marks.
-QString SortText(const QList<DataGrid::SortMark> &marks);
+QString sortText(const QList<DataGrid::SortMark> &marks);
 
 // Re-sorts the query's loaded rows by the grid's sort marks (when the query is open);
 // without marks the query's own order comes back.
-void ApplySort(DataGrid *grid, Dataset *query);
+void applySort(DataGrid *grid, Dataset *query);
 
 // Writes each column's position (from 0, in the grid's current order) and width into
 // the layout's rows; with notify 1 it then confirms with a message.

@@ -18,7 +18,7 @@ const QString Warning = QStringLiteral("警告");
 
 } // namespace
 
-void RecordCommands::DelCust(const OperatorContext &op, const QList<int> &selectedRows)
+void RecordCommands::deleteCustomers(const OperatorContext &op, const QList<int> &selectedRows)
 {
     Dataset *customers = m_session->customers().list();
     if (!customers->isOpen() || customers->currentRow() < 0)
@@ -79,7 +79,7 @@ bool RecordCommands::deleteOneCustomer()
     return done;
 }
 
-void RecordCommands::DelContact(const OperatorContext &op)
+void RecordCommands::deleteContact(const OperatorContext &op)
 {
     Dataset *contacts = m_session->customers().contacts();
     if (!contacts->isOpen() || contacts->isEmpty())
@@ -92,7 +92,7 @@ void RecordCommands::DelContact(const OperatorContext &op)
         contacts->remove();
 }
 
-void RecordCommands::DelSchedule(const OperatorContext &op)
+void RecordCommands::deleteSchedule(const OperatorContext &op)
 {
     Dataset *schedules = m_session->activities().schedules();
     if (!schedules->isOpen() || schedules->isEmpty())
@@ -106,7 +106,7 @@ void RecordCommands::DelSchedule(const OperatorContext &op)
         schedules->remove();
 }
 
-void RecordCommands::DelDaily()
+void RecordCommands::deleteDiaryEntry()
 {
     Dataset *daily = m_session->activities().diary();
     if (!daily->isOpen() || daily->isEmpty())
@@ -116,7 +116,7 @@ void RecordCommands::DelDaily()
         daily->remove();
 }
 
-void RecordCommands::DelGoods()
+void RecordCommands::deleteGoods()
 {
     Dataset *goods = m_session->sales().goods();
     if (!goods->isOpen() || goods->isEmpty())
@@ -137,7 +137,7 @@ void RecordCommands::DelGoods()
     }
 }
 
-void RecordCommands::DelBill()
+void RecordCommands::deleteBill()
 {
     if (Messages::box(m_parent, QStringLiteral("你确定要删除这条单据吗？"), QStringLiteral("警告 "), Msg::Icon::Information,
                       Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)

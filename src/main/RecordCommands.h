@@ -24,12 +24,12 @@ public:
 
     // Customers: the current one, or every row selected in the browser's customer grid
     // (positions in Qry_Cust), under one confirmation.
-    void DelCust(const OperatorContext &op, const QList<int> &selectedRows);
-    void DelContact(const OperatorContext &op);
-    void DelSchedule(const OperatorContext &op);
-    void DelDaily();
-    void DelGoods();
-    void DelBill();
+    void deleteCustomers(const OperatorContext &op, const QList<int> &selectedRows);
+    void deleteContact(const OperatorContext &op);
+    void deleteSchedule(const OperatorContext &op);
+    void deleteDiaryEntry();
+    void deleteGoods();
+    void deleteBill();
 
 private:
     bool deleteOneCustomer(); // the cascade for Qry_Cust's current row; false when rolled back

@@ -585,7 +585,7 @@ TFrm_Main::Rights_t TFrm_Main::readRights(const QString &operatorName) const
 
 void TFrm_Main::loadRights()
 {
-    Rights = readRights(OperatorName);
+    Rights = readRights(m_operatorName);
     applyRights();
 }
 
@@ -618,10 +618,10 @@ void TFrm_Main::applyRights()
 void TFrm_Main::setOperator(const QString &operatorName, int permit)
 {
     const Rights_t rights = readRights(operatorName);
-    OperatorName = operatorName;
+    m_operatorName = operatorName;
     reminderTimer->start();
-    Permit = permit;
-    setStatusPanel(0, QStringLiteral(" 当前操作员: ") + OperatorName);
+    m_permit = permit;
+    setStatusPanel(0, QStringLiteral(" 当前操作员: ") + m_operatorName);
     Rights = rights;
     applyRights();
 }
@@ -657,9 +657,9 @@ void TFrm_Main::showSequence()
     Dataset *info = m_data->company().softInfo();
     Shared::openSoftInfo(*info);
     info->first();
-    SoftName = info->text(QStringLiteral("SoftName"));
-    Version = info->text(QStringLiteral("Version"));
-    setWindowTitle(SoftName + Version);
+    m_softName = info->text(QStringLiteral("SoftName"));
+    m_version = info->text(QStringLiteral("Version"));
+    setWindowTitle(m_softName + m_version);
     setStatusPanel(2, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     reminderTimer->start();
     if (showCustomerBrowser)
@@ -780,7 +780,7 @@ void TFrm_Main::relogin()
 
 void TFrm_Main::showAbout()
 {
-    TFrm_About about(SoftName.isEmpty() ? Msg::ProgramTitle : SoftName, Version.trimmed(), this);
+    TFrm_About about(m_softName.isEmpty() ? Msg::ProgramTitle : m_softName, m_version.trimmed(), this);
     about.exec();
 }
 

@@ -57,8 +57,8 @@ public:
     CompanyArea &company() const override { return m_data->company(); }
 
     // --- the session that windows see
-    QString operatorName() const override { return OperatorName; }
-    int permit() const override { return Permit; }
+    QString operatorName() const override { return m_operatorName; }
+    int permit() const override { return m_permit; }
     bool hasRight(Right r) const override { return right(int(r)); }
     void stopReminderTimer() override;
     QWidget *dialogParent() const override { return const_cast<TFrm_Main *>(this); }
@@ -124,13 +124,13 @@ public:
     void setStatusPanel(int panel, const QString &text) override;
     QString statusPanel(int panel) const override;
 
-    QString OperatorName;
-    int Permit = 0;
+    QString m_operatorName;
+    int m_permit = 0;
     Rights_t Rights{};
     // Report fields read by the contact-variable callbacks.
     ReportContactOptions reportContact;
     // Product name and version from T_SoftInfo, read by the show sequence.
-    QString SoftName, Version;
+    QString m_softName, m_version;
 
     QTimer *reminderTimer;
     QMdiArea *mdiArea() const { return m_mdi; }
@@ -140,7 +140,7 @@ public:
     // when minimised, shown and brought to the front; otherwise create() makes a new one.
     // The reference names the window before it is shown, so that its show steps can reach it.
     template <class Window, class Factory>
-    Window *ShowChild(QPointer<Window> &reference, Factory &&create)
+    Window *showRememberedChild(QPointer<Window> &reference, Factory &&create)
     {
         if (auto *open = dynamic_cast<Window *>(findChildWindow(typeid(Window)))) {
             reference = open;
@@ -153,21 +153,21 @@ public:
         return window;
     }
     template <class Window>
-    Window *ShowChild(QPointer<Window> &reference)
+    Window *showRememberedChild(QPointer<Window> &reference)
     {
-        return ShowChild(reference, [this] {
+        return showRememberedChild(reference, [this] {
             if constexpr (std::is_constructible_v<Window, TFrm_Main *>)
                 return new Window(this);
             else
                 return new Window;
         });
     }
-    // ShowChild for the working windows that fill the frame when they first open.
+    // showRememberedChild for the working windows that fill the frame when they first open.
     template <class Window>
-    Window *ShowChildMaximized(QPointer<Window> &reference)
+    Window *showRememberedChildMaximized(QPointer<Window> &reference)
     {
         const bool isNew = findChildWindow(typeid(Window)) == nullptr;
-        Window *window = ShowChild(reference);
+        Window *window = showRememberedChild(reference);
         if (isNew)
             maximizeChildWindow(window);
         return window;

@@ -137,7 +137,7 @@ TFrm_Tree::TFrm_Tree(Session *session, QWidget *parent) : QDialog(parent), m_ses
     // Enter: on the tree a picker takes the node, in the inputs the name is saved.
     connect(categoryTree, &QTreeWidget::itemActivated, this, [this] {
         // A double click activates too and has picked already.
-        if (!Selected && SelectMode != ManageOnly && TB_Select->isVisible() && TB_Select->isEnabled())
+        if (!selected && selectMode != ManageOnly && TB_Select->isVisible() && TB_Select->isEnabled())
             select();
     });
     for (QLineEdit *input : {Edit_Code, Edit_Name})
@@ -165,10 +165,10 @@ void TFrm_Tree::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    setWindowTitle(RootCaption);
+    setWindowTitle(rootCaption);
     guarded(this, [this] {
-        FillCategoryTree(categoryTree, m_session->customers().categories(), CategoryTable, RootCaption);
-        Categories::openAll(*m_categoryRows, CategoryTable);
+        fillCategoryTree(categoryTree, m_session->customers().categories(), categoryTable, rootCaption);
+        Categories::openAll(*m_categoryRows, categoryTable);
     });
     showCurrentCategory();
 }
@@ -177,7 +177,7 @@ void TFrm_Tree::showEvent(QShowEvent *event)
 // branches above it open, the focus on the tree.
 void TFrm_Tree::showCurrentCategory()
 {
-    QTreeWidgetItem *item = CurrentCode.trimmed().isEmpty() ? nullptr : nodeForCode(CurrentCode.trimmed());
+    QTreeWidgetItem *item = currentCode.trimmed().isEmpty() ? nullptr : nodeForCode(currentCode.trimmed());
     if (!item)
         item = categoryTree->topLevelItem(0);
     if (!item)
@@ -219,13 +219,13 @@ void TFrm_Tree::nodeClicked(QTreeWidgetItem *item)
 
 void TFrm_Tree::startAdding(bool child)
 {
-    AddChild = child;
+    m_addChild = child;
     Edit_Code->setEnabled(true);
     Edit_Name->setEnabled(true);
     Edit_Name->setFocus();
-    AddMode = true;
+    m_addMode = true;
     guarded(this, [this] {
-        const CategoryCode::Proposal proposal = CategoryCode::propose(*m_codeLookup, CategoryTable, Edit_Code->text(), AddChild);
+        const CategoryCode::Proposal proposal = CategoryCode::propose(*m_codeLookup, categoryTable, Edit_Code->text(), m_addChild);
         if (proposal.code)
             Edit_Code->setText(*proposal.code);
         if (!proposal.emptyTable)
@@ -237,7 +237,7 @@ void TFrm_Tree::startAdding(bool child)
 
 void TFrm_Tree::startRenaming()
 {
-    AddMode = false;
+    m_addMode = false;
     Edit_Name->setEnabled(true);
     Edit_Code->setEnabled(false);
     Edit_Name->setFocus();
@@ -246,7 +246,7 @@ void TFrm_Tree::startRenaming()
 
 void TFrm_Tree::save()
 {
-    if (AddMode)
+    if (m_addMode)
         saveNew();
     else
         saveName();
@@ -266,8 +266,8 @@ void TFrm_Tree::saveNew()
         return;
     }
     const QString code = typed.trimmed();
-    Categories::openByCode(*m_sameCode, CategoryTable, code);
-    Categories::openByCode(*m_codeLookup, CategoryTable, code.left(code.size() - 2));
+    Categories::openByCode(*m_sameCode, categoryTable, code);
+    Categories::openByCode(*m_codeLookup, categoryTable, code.left(code.size() - 2));
     if (!m_sameCode->isEmpty()) {
         Messages::dialog(this, QStringLiteral("编码重复!,不能保存!"), Msg::Icon::Information);
         return;
@@ -286,7 +286,7 @@ void TFrm_Tree::saveNew()
     QTreeWidgetItem *selected = categoryTree->currentItem();
     if (!selected)
         selected = categoryTree->topLevelItem(0);
-    QTreeWidgetItem *parent = AddChild || !selected ? selected : selected->parent();
+    QTreeWidgetItem *parent = m_addChild || !selected ? selected : selected->parent();
     if (!parent)
         parent = categoryTree->topLevelItem(0);
     if (parent) {
@@ -309,7 +309,7 @@ void TFrm_Tree::saveName()
         Messages::confirm(this, QStringLiteral("请点击取消按钮再重新选择一个节点进行编辑!"));
         return;
     }
-    Categories::openByCode(*m_codeLookup, CategoryTable, code);
+    Categories::openByCode(*m_codeLookup, categoryTable, code);
     if (m_codeLookup->isEmpty()) {
         Messages::confirm(this, QStringLiteral("您选择的节点不存在,请点击取消按钮再重新选择一个节点进行编辑!"));
         return;
@@ -320,7 +320,7 @@ void TFrm_Tree::saveName()
     Edit_Name->setEnabled(false);
     const QString name = Edit_Name->text().trimmed();
     if (!m_categoryRows->locate(QStringLiteral("code"), code)) {
-        Categories::openAll(*m_categoryRows, CategoryTable); // added by another copy meanwhile
+        Categories::openAll(*m_categoryRows, categoryTable); // added by another copy meanwhile
         m_categoryRows->locate(QStringLiteral("code"), code);
     }
     m_categoryRows->setValue(QStringLiteral("name"), name);
@@ -343,14 +343,14 @@ void TFrm_Tree::deleteNode()
     if (Messages::confirm(this, QStringLiteral("你真的要删除所选择的目录吗？"), Msg::Buttons::OkCancelDefaultCancel) != Msg::Answer::Ok)
         return;
     const QString code = Edit_Code->text().trimmed();
-    Categories::deleteByCode(*m_connection, CategoryTable, code);
+    Categories::deleteByCode(*m_connection, categoryTable, code);
     delete item;
     m_categoryRows->refresh();
 }
 
 void TFrm_Tree::cancel()
 {
-    AddChild = false;
+    m_addChild = false;
     setEditing(false);
     // A proposed or typed code is dropped: the inputs show the selected node again.
     if (QTreeWidgetItem *item = categoryTree->currentItem())
@@ -370,12 +370,12 @@ QTreeWidgetItem *TFrm_Tree::nodeForCode(const QString &code) const
 
 void TFrm_Tree::select()
 {
-    if (SelectMode == ManageOnly)
+    if (selectMode == ManageOnly)
         return;
-    Selected = true;
-    SelectedCode = Edit_Code->text().trimmed();
-    SelectedName = Edit_Name->text();
-    if (SelectMode == CustomerEditor) {
+    selected = true;
+    selectedCode = Edit_Code->text().trimmed();
+    selectedName = Edit_Name->text();
+    if (selectMode == CustomerEditor) {
         guarded(this, [this] {
             Setting::LastCategoryName.write(m_session->settings(), Edit_Name->text());
             Setting::LastCategoryCode.write(m_session->settings(), Edit_Code->text());
@@ -386,7 +386,7 @@ void TFrm_Tree::select()
 
 void TFrm_Tree::refresh()
 {
-    FillCategoryTree(categoryTree, m_session->customers().categories(), CategoryTable, RootCaption);
+    fillCategoryTree(categoryTree, m_session->customers().categories(), categoryTable, rootCaption);
     categoryTree->setCurrentItem(categoryTree->topLevelItem(0));
     nodeClicked(categoryTree->topLevelItem(0));
 }

@@ -25,16 +25,16 @@ public:
     ~TFrm_Tree() override;
 
     // Set by the opener before the window is shown.
-    QString CategoryTable = QStringLiteral("Cust_Category");
-    QString RootCaption;
-    int SelectMode = ManageOnly;
+    QString categoryTable = QStringLiteral("Cust_Category");
+    QString rootCaption;
+    int selectMode = ManageOnly;
     // The category the opener holds (a code): the window opens on it. Empty: on the root.
-    QString CurrentCode;
+    QString currentCode;
 
     // What a picker hands back: set by Select before the window closes.
-    bool Selected = false;
-    QString SelectedCode; // trimmed code; empty for the root
-    QString SelectedName;
+    bool selected = false;
+    QString selectedCode; // trimmed code; empty for the root
+    QString selectedName;
 
     QTreeWidget *categoryTree;
     QLabel *codeLabel, *nameLabel;
@@ -42,8 +42,8 @@ public:
     QToolBar *toolBar;
     QAction *TB_Add, *N1, *N2, *TB_Edit, *TB_Del, *TB_Save, *TB_Cancel, *TB_Select, *TB_Refresh, *TB_Close;
 
-    bool addMode() const { return AddMode; }
-    bool addChild() const { return AddChild; }
+    bool addMode() const { return m_addMode; }
+    bool addChild() const { return m_addChild; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -66,7 +66,7 @@ private:
     Session *m_session;
     std::unique_ptr<Connection> m_connection;
     Dataset *m_sameCode, *m_codeLookup, *m_categoryRows;
-    bool AddMode = false;
-    bool AddChild = false;
+    bool m_addMode = false;
+    bool m_addChild = false;
     bool m_shown = false;
 };

@@ -18,7 +18,7 @@ TFrm_P_LabelGB::TFrm_P_LabelGB(Session *session, CustomerCodes codes, QWidget *p
     connect(ui->Btn_Print, &QPushButton::clicked, this, &TFrm_P_LabelGB::print);
     connect(ui->Btn_Set, &QPushButton::clicked, this, &TFrm_P_LabelGB::design);
     connect(ui->Btn_Close, &QPushButton::clicked, this, &QDialog::reject);
-    setPrintKind(PrintKind);
+    setPrintKind(m_printKind);
 }
 
 TFrm_P_LabelGB::~TFrm_P_LabelGB() = default;
@@ -34,7 +34,7 @@ QString TFrm_P_LabelGB::reportOf(const QString &kind)
 
 void TFrm_P_LabelGB::setPrintKind(const QString &kind)
 {
-    PrintKind = kind;
+    m_printKind = kind;
     if (kind == u"1") {
         setWindowTitle(QStringLiteral("信封标签打印"));
     } else if (kind == u"2") {
@@ -86,14 +86,14 @@ void TFrm_P_LabelGB::print()
     }
     request.contact.useMainContact = main ? 1 : 0;
     request.contact.defaultContact = Gbk::cut(ui->Edit_Name->text(), 20);
-    request.reportName = reportOf(PrintKind);
+    request.reportName = reportOf(m_printKind);
     request.rows = m_session->company().reportRows();
-    if (PrintKind == u"1")
+    if (m_printKind == u"1")
         request.firstLabel = ui->Edit_FirstLabel->value();
     ReportPrint::preview(this, m_session, request);
 }
 
 void TFrm_P_LabelGB::design()
 {
-    ReportDesign::open(this, m_session, reportOf(PrintKind));
+    ReportDesign::open(this, m_session, reportOf(m_printKind));
 }

@@ -26,7 +26,7 @@ public:
 
     // "1", "2" or "3"; set before the dialog is shown.
     void setPrintKind(const QString &kind);
-    QString printKind() const { return PrintKind; }
+    QString printKind() const { return m_printKind; }
     // The report of a print kind: fr_EnveLabel, fr_Envelop, fr_CustBasic.
     static QString reportOf(const QString &kind);
 
@@ -39,5 +39,5 @@ private:
     std::unique_ptr<Ui::TFrm_P_LabelGB> ui;
     Session *m_session;
     CustomerCodes m_codes;
-    QString PrintKind = QStringLiteral("1");
+    QString m_printKind = QStringLiteral("1");
 };

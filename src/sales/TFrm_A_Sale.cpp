@@ -58,7 +58,7 @@ TFrm_A_Sale::TFrm_A_Sale(Session *session)
     connect(ui->Btn_PrintChart, &QPushButton::clicked, this, &TFrm_A_Sale::printChart);
     connect(ui->Btn_SaveChart, &QPushButton::clicked, this, &TFrm_A_Sale::saveChart);
     connect(ui->salesGrid, &DataGrid::titleClicked, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(ui->salesGrid, m_session->sales().analysis()); });
+        guarded(this, [this] { GridColumns::applySort(ui->salesGrid, m_session->sales().analysis()); });
     });
 
     const QDate today = QDate::currentDate();

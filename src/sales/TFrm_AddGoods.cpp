@@ -102,13 +102,13 @@ void TFrm_AddGoods::chooseCategory()
 {
     guarded(this, [this] {
         TFrm_Tree tree(m_session, this);
-        tree.CategoryTable = QStringLiteral("Goods_Category");
-        tree.RootCaption = QStringLiteral("商品分类");
-        tree.SelectMode = TFrm_Tree::GoodsEditor;
+        tree.categoryTable = QStringLiteral("Goods_Category");
+        tree.rootCaption = QStringLiteral("商品分类");
+        tree.selectMode = TFrm_Tree::GoodsEditor;
         tree.exec();
-        if (tree.Selected) {
-            m_categoryCode = tree.SelectedCode.trimmed();
-            ui->Edit_Category->setText(tree.SelectedName);
+        if (tree.selected) {
+            m_categoryCode = tree.selectedCode.trimmed();
+            ui->Edit_Category->setText(tree.selectedName);
         }
     });
 }

@@ -86,7 +86,7 @@ TFrm_Goods::TFrm_Goods(Session *session, QWidget *parent)
     connect(ui->goodsGrid, &QAbstractItemView::doubleClicked, this,
             [this] { m_session->runCommand(QString::fromLatin1(Cmd::EditGoods)); });
     connect(ui->goodsGrid, &DataGrid::titleClicked, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(ui->goodsGrid, m_session->sales().goods()); });
+        guarded(this, [this] { GridColumns::applySort(ui->goodsGrid, m_session->sales().goods()); });
     });
 
     // Goods added or deleted while the list is open are counted at once.
@@ -122,7 +122,7 @@ void TFrm_Goods::refreshTree()
 {
     guarded(this, [this] {
         Dataset categories(m_session->connection());
-        FillCategoryTree(ui->categoryTree, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
+        fillCategoryTree(ui->categoryTree, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
         ui->categoryTree->setCurrentItem(ui->categoryTree->topLevelItem(0));
     });
 }

@@ -50,7 +50,7 @@ TFrm_SelectGoods::TFrm_SelectGoods(Session *session, QWidget *parent)
     connect(ui->categoryTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) { showNode(node); });
     connect(ui->categoryTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *node) { showNode(node); });
     connect(ui->goodsGrid, &DataGrid::titleClicked, this, [this] {
-        guarded(this, [this] { GridColumns::ApplySort(ui->goodsGrid, m_goods.get()); });
+        guarded(this, [this] { GridColumns::applySort(ui->goodsGrid, m_goods.get()); });
     });
 
     guarded(this, [this] {
@@ -58,7 +58,7 @@ TFrm_SelectGoods::TFrm_SelectGoods(Session *session, QWidget *parent)
         Goods::openAll(*m_goods);
         reloaded(OwnLayout);
         Dataset categories(m_session->connection());
-        FillCategoryTree(ui->categoryTree, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
+        fillCategoryTree(ui->categoryTree, &categories, QStringLiteral("Goods_Category"), QStringLiteral("商品分类"));
     });
 }
 

@@ -18,7 +18,7 @@ class GridFooter;
 // - Titles act as buttons that put sort marks: a click on an unmarked title adds an
 //   ascending mark, on an ascending one makes it descending, on a descending one removes
 //   it. Several marks are kept in the order they were set; the grid only keeps them,
-//   the window re-sorts its query (GridColumns::ApplySort) on titleClicked().
+//   the window re-sorts its query (GridColumns::applySort) on titleClicked().
 // - Columns marked as summed show the sum of their values in a footer row under the
 //   rows; columns marked with a button show an ellipsis button in every cell.
 // - Rows are painted on demand with a fixed row height and no per-row widgets, so a

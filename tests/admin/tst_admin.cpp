@@ -117,10 +117,10 @@ std::unique_ptr<TFrm_UserList> TestAdmin::openList()
 std::unique_ptr<TFrm_UserRight> TestAdmin::editor(const QString &kind, bool creating, qint64 userId, qint64 partId)
 {
     auto w = std::make_unique<TFrm_UserRight>(m_main);
-    w->EditorKind = kind;
+    w->editorKind = kind;
     w->setMode(creating ? EditorMode::Add : EditorMode::Edit);
-    w->EditUserID = userId;
-    w->EditPartID = partId;
+    w->editUserId = userId;
+    w->editRoleId = partId;
     w->show();
     return w;
 }
@@ -498,7 +498,7 @@ void TestAdmin::createFromList()
         auto *w = qobject_cast<TFrm_UserRight *>(dialog);
         QVERIFY(w);
         title = w->windowTitle();
-        QCOMPARE(w->EditorKind, QStringLiteral("User"));
+        QCOMPARE(w->editorKind, QStringLiteral("User"));
         QVERIFY(w->isAdding());
         child<QLineEdit>(w, "Edit_Name")->setText(QStringLiteral("王五"));
         child<QComboBox>(w, "Combo_User")->setCurrentIndex(2);
@@ -539,7 +539,7 @@ void TestAdmin::editOperator()
     const QString opened = whenModal([&] { child<QPushButton>(list, "Btn_Edit")->click(); }, [&](QWidget *dialog) {
         auto *w = qobject_cast<TFrm_UserRight *>(dialog);
         QVERIFY(w);
-        QCOMPARE(w->EditUserID, id);
+        QCOMPARE(w->editUserId, id);
         QCOMPARE(w->windowTitle(), QStringLiteral("编辑操作员"));
         QCOMPARE(child<QLineEdit>(w, "Edit_Name")->text(), QStringLiteral("O'Neil"));
         QVERIFY(!child<QLineEdit>(w, "Edit_Name")->isEnabled());
@@ -644,7 +644,7 @@ void TestAdmin::noPasswordStoredAsTyped()
     TFrm_Login login(m_main, m_data); // Admin, as delivered: the empty password as typed
     child<QComboBox>(&login, "Combo_User")->setCurrentIndex(0);
     child<QPushButton>(&login, "Btn_ok")->click();
-    QVERIFY(login.LoginOK);
+    QVERIFY(login.loginOK);
 
     // Admin's empty password is not left silently; the question is answered 否 here.
     QCOMPARE(m_messages->texts(), (QStringList{QStringLiteral("添加操作员成功"), QStringLiteral("添加操作员成功"),
@@ -816,7 +816,7 @@ void TestAdmin::changeNeedsSelection()
     child<QTreeWidget>(list, "userList")->setCurrentItem(admin);
     qint64 edited = -1;
     QCOMPARE(whenModal([&] { emit child<QTreeWidget>(list, "userList")->itemDoubleClicked(admin, 0); },
-                       [&](QWidget *d) { edited = qobject_cast<TFrm_UserRight *>(d)->EditUserID; }),
+                       [&](QWidget *d) { edited = qobject_cast<TFrm_UserRight *>(d)->editUserId; }),
              QStringLiteral("TFrm_UserRight"));
     QCOMPARE(edited, 1);
 }
@@ -936,8 +936,8 @@ void TestAdmin::roleRights()
     const QString opened = whenModal([&] { child<QPushButton>(list, "Btn_Edit")->click(); }, [&](QWidget *dialog) {
         auto *w = qobject_cast<TFrm_UserRight *>(dialog);
         QVERIFY(w);
-        QCOMPARE(w->EditorKind, QStringLiteral("Part"));
-        QCOMPARE(w->EditPartID, 2);
+        QCOMPARE(w->editorKind, QStringLiteral("Part"));
+        QCOMPARE(w->editRoleId, 2);
         QCOMPARE(w->windowTitle(), QStringLiteral("编辑操作员"));
         QVERIFY(!pageShown(w, "TS_User"));
         QVERIFY(!pageShown(w, "TS_UserAuth"));

@@ -91,8 +91,8 @@ struct Fixture
     // A previous operator in force, to see that a failed login leaves it alone.
     void setPrevious()
     {
-        main->OperatorName = QStringLiteral("前任");
-        main->Permit = 7;
+        main->m_operatorName = QStringLiteral("前任");
+        main->m_permit = 7;
         main->setStatusPanel(0, QStringLiteral(" 当前操作员: 前任"));
         main->Rights.fill(true);
         main->applyRights();
@@ -184,8 +184,8 @@ void tst_Login::loginWindow()
     login.show();
     QTest::mouseClick(child<QPushButton>(&login, "Btn_Exit"), Qt::LeftButton);
     QVERIFY(!login.isVisible());
-    QVERIFY(!login.LoginOK);
-    QVERIFY(f.main->OperatorName.isEmpty());
+    QVERIFY(!login.loginOK);
+    QVERIFY(f.main->m_operatorName.isEmpty());
 }
 
 void tst_Login::listsActiveOperatorsAsStored()
@@ -293,11 +293,11 @@ void tst_Login::pressOK()
         } else {
             QCOMPARE(f.messages.shown.size(), 0);
         }
-        QVERIFY(login.LoginOK);
+        QVERIFY(login.loginOK);
         QVERIFY(!login.isVisible());
         QCOMPARE(login.result(), int(QDialog::Accepted));
-        QCOMPARE(f.main->OperatorName, operatorName);
-        QCOMPARE(f.main->Permit, permit);
+        QCOMPARE(f.main->m_operatorName, operatorName);
+        QCOMPARE(f.main->m_permit, permit);
         QCOMPARE(f.main->statusPanel(0), QStringLiteral(" 当前操作员: ") + operatorName);
         QVERIFY(f.main->reminderTimer->isActive());
         // A password as typed is replaced by its hash; a hash stays as it was.
@@ -315,11 +315,11 @@ void tst_Login::pressOK()
     QCOMPARE(shown.title, Warning);
     QCOMPARE(shown.icon, Msg::Icon::Error);
     QCOMPARE(shown.buttons, Msg::Buttons::Ok);
-    QVERIFY(!login.LoginOK);
+    QVERIFY(!login.loginOK);
     QVERIFY(login.isVisible());
     // The previous operator stays in force.
-    QCOMPARE(f.main->OperatorName, QStringLiteral("前任"));
-    QCOMPARE(f.main->Permit, 7);
+    QCOMPARE(f.main->m_operatorName, QStringLiteral("前任"));
+    QCOMPARE(f.main->m_permit, 7);
     QCOMPARE(f.main->statusPanel(0), QStringLiteral(" 当前操作员: 前任"));
     QVERIFY(f.main->right(3));
     QVERIFY(f.main->AddCust->isEnabled());
@@ -339,11 +339,11 @@ QString logIn(Fixture &f, const QString &user, const QString &typed)
     combo->setCurrentIndex(combo->findText(user));
     typeText(child<QLineEdit>(&login, "Edit_Pass"), typed);
     QTest::mouseClick(child<QPushButton>(&login, "Btn_ok"), Qt::LeftButton);
-    if (login.LoginOK && !f.messages.shown.isEmpty() && f.messages.last().text == askForPassword(user.trimmed()))
+    if (login.loginOK && !f.messages.shown.isEmpty() && f.messages.last().text == askForPassword(user.trimmed()))
         f.messages.shown.removeLast();
-    if (login.LoginOK != f.messages.shown.isEmpty())
-        return QStringLiteral("login %1 but message shown").arg(login.LoginOK ? "succeeded" : "failed");
-    return login.LoginOK ? QString() : f.messages.last().text;
+    if (login.loginOK != f.messages.shown.isEmpty())
+        return QStringLiteral("login %1 but message shown").arg(login.loginOK ? "succeeded" : "failed");
+    return login.loginOK ? QString() : f.messages.last().text;
 }
 
 } // namespace
@@ -395,7 +395,7 @@ void tst_Login::emptyPasswordAskedUntilSet()
         combo->setCurrentIndex(combo->findText(QStringLiteral("Admin")));
         typeText(child<QLineEdit>(&login, "Edit_Pass"), typed);
         QTest::mouseClick(child<QPushButton>(&login, "Btn_ok"), Qt::LeftButton);
-        return login.LoginOK;
+        return login.loginOK;
     };
     for (int time = 0; time < 2; ++time) {
         QVERIFY(loginAsAdmin(QString()));
@@ -433,7 +433,7 @@ void tst_Login::loginWhenHashCannotBeWritten()
     f.exec(QStringLiteral("create trigger keep_passwords before update on admin "
                           "begin select raise(abort, '只读'); end"));
     QCOMPARE(logIn(f, QStringLiteral("张三"), QStringLiteral("Abc123")), QString());
-    QCOMPARE(f.main->OperatorName, QStringLiteral("张三"));
+    QCOMPARE(f.main->m_operatorName, QStringLiteral("张三"));
     QCOMPARE(f.storedPassword(QStringLiteral("张三")), QStringLiteral("Abc123"));
     QVERIFY(!f.data->connection()->inTransaction());
 }
@@ -447,7 +447,7 @@ void tst_Login::failedLoginRemembersOperatorForNextTime()
         child<QComboBox>(&login, "Combo_User")->setCurrentIndex(child<QComboBox>(&login, "Combo_User")->findText(QStringLiteral("赵六")));
         typeText(child<QLineEdit>(&login, "Edit_Pass"), QStringLiteral("wrong"));
         QTest::mouseClick(child<QPushButton>(&login, "Btn_ok"), Qt::LeftButton);
-        QVERIFY(!login.LoginOK);
+        QVERIFY(!login.loginOK);
         QTest::mouseClick(child<QPushButton>(&login, "Btn_Exit"), Qt::LeftButton);
     }
     TFrm_Login next(f.main.get(), f.data.get());
@@ -489,10 +489,10 @@ void tst_Login::databaseFailures()
         QTest::mouseClick(child<QPushButton>(&login, "Btn_ok"), Qt::LeftButton);
         QCOMPARE(f.messages.shown.size(), 1);
         QCOMPARE(f.messages.last().kind, Msg::Kind::ErrorReport);
-        QVERIFY(!login.LoginOK);
+        QVERIFY(!login.loginOK);
         QVERIFY(login.isVisible());
-        QCOMPARE(f.main->OperatorName, QStringLiteral("前任"));
-        QCOMPARE(f.main->Permit, 7);
+        QCOMPARE(f.main->m_operatorName, QStringLiteral("前任"));
+        QCOMPARE(f.main->m_permit, 7);
         QCOMPARE(f.main->statusPanel(0), QStringLiteral(" 当前操作员: 前任"));
         QVERIFY(f.main->AddCust->isEnabled());
         QVERIFY(!f.main->reminderTimer->isActive());
@@ -507,7 +507,7 @@ void tst_Login::databaseFailures()
         QTest::mouseClick(child<QPushButton>(&login, "Btn_ok"), Qt::LeftButton);
         QCOMPARE(f.messages.shown.size(), 1);
         QCOMPARE(f.messages.last().kind, Msg::Kind::ErrorReport);
-        QVERIFY(!login.LoginOK);
+        QVERIFY(!login.loginOK);
         QVERIFY(login.isVisible());
     }
 }
@@ -585,7 +585,7 @@ void tst_Login::changePassword()
     const Stored stored = hashed ? Stored::Hashed : Stored::Plain;
     f.addOperator(name, QStringLiteral("Abc"), 0, true, {}, stored);
     f.addOperator(QStringLiteral("旁人"), QStringLiteral("Abc"), 0, true, {}, stored);
-    f.main->OperatorName = name;
+    f.main->m_operatorName = name;
     const QString before = f.storedPassword(name);
     const QString otherBefore = f.storedPassword(QStringLiteral("旁人"));
 

@@ -766,9 +766,9 @@ void TestCustEditor::categoryPicker()
     auto w = editor(EditorMode::Add);
     const QString opened = whenModal([&] { child<QAction>(w, "Btn_Category")->trigger(); }, [](QWidget *dialog) {
         auto *tree = qobject_cast<TFrm_Tree *>(dialog);
-        QCOMPARE(tree->RootCaption, QStringLiteral("客户分类"));
-        QCOMPARE(tree->CategoryTable, QStringLiteral("Cust_Category"));
-        QCOMPARE(tree->SelectMode, 1);
+        QCOMPARE(tree->rootCaption, QStringLiteral("客户分类"));
+        QCOMPARE(tree->categoryTable, QStringLiteral("Cust_Category"));
+        QCOMPARE(tree->selectMode, 1);
         const auto items = tree->categoryTree->findItems(QStringLiteral("0101-"), Qt::MatchStartsWith | Qt::MatchRecursive);
         QCOMPARE(items.size(), 1);
         tree->categoryTree->setCurrentItem(items.first());

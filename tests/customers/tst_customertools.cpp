@@ -447,7 +447,7 @@ void TestCustomerTools::searchCategoryPicker()
     TFrm_S_Cust dialog(m_main);
     int mode = -1;
     whenModal<TFrm_Tree>([this, &mode](TFrm_Tree *tree) {
-        mode = tree->SelectMode;
+        mode = tree->selectMode;
         QCOMPARE(tree->windowTitle(), QStringLiteral("客户分类"));
         tree->categoryTree->setCurrentItem(node(tree, QStringLiteral("0101")));
         tree->TB_Select->trigger();
@@ -737,7 +737,7 @@ void TestCustomerTools::batchEditCategoryPicker()
     TFrm_BatchEdit dialog(m_main, browser);
     int mode = -1;
     whenModal<TFrm_Tree>([this, &mode](TFrm_Tree *tree) {
-        mode = tree->SelectMode;
+        mode = tree->selectMode;
         tree->categoryTree->setCurrentItem(node(tree, QStringLiteral("02")));
         tree->TB_Select->trigger();
     });

@@ -163,7 +163,7 @@ void TestCategoryTree::treeLeavesOutCodesWithoutLevel()
     setCodes({QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("010"), QStringLiteral("02"),
               QStringLiteral("0201"), QStringLiteral("020101"), QStringLiteral("01020304050607080910")});
     QTreeWidget tree;
-    FillCategoryTree(&tree, m_data->customers().categories(), QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
+    fillCategoryTree(&tree, m_data->customers().categories(), QStringLiteral("Cust_Category"), QStringLiteral("客户分类"));
     QCOMPARE(tree.topLevelItemCount(), 1);
     QTreeWidgetItem *root = tree.topLevelItem(0);
     QCOMPARE(root->text(0), QStringLiteral("客户分类"));
@@ -192,7 +192,7 @@ void TestCategoryTree::saveRefusalsInOrder()
     QFETCH(QString, message);
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
     TFrm_Tree w(m_session.get());
-    w.RootCaption = QStringLiteral("客户分类");
+    w.rootCaption = QStringLiteral("客户分类");
     w.show();
     w.categoryTree->setCurrentItem(node(w, QStringLiteral("03")));
     w.TB_Add->trigger();
@@ -212,7 +212,7 @@ void TestCategoryTree::addChildAndSibling()
 {
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
     TFrm_Tree w(m_session.get());
-    w.RootCaption = QStringLiteral("客户分类");
+    w.rootCaption = QStringLiteral("客户分类");
     w.show();
     QVERIFY(!w.Edit_Code->isEnabled());
     QVERIFY(!w.TB_Save->isEnabled());
@@ -315,16 +315,16 @@ void TestCategoryTree::pickerHandsBackChoice()
     QFETCH(QString, name);
     setCodes({QStringLiteral("03"), QStringLiteral("0301")});
     TFrm_Tree w(m_session.get());
-    w.RootCaption = QStringLiteral("客户分类");
-    w.SelectMode = mode;
+    w.rootCaption = QStringLiteral("客户分类");
+    w.selectMode = mode;
     w.show();
     QTreeWidgetItem *item = pick.isEmpty() ? w.categoryTree->topLevelItem(0) : node(w, pick);
     w.categoryTree->setCurrentItem(item);
     emit w.categoryTree->itemDoubleClicked(item, 0);
-    QVERIFY(w.Selected);
+    QVERIFY(w.selected);
     QCOMPARE(w.result(), int(QDialog::Accepted));
-    QCOMPARE(w.SelectedCode, code);
-    QCOMPARE(w.SelectedName, name);
+    QCOMPARE(w.selectedCode, code);
+    QCOMPARE(w.selectedName, name);
     IniSettings ini(m_program->dir() + QStringLiteral("Config.ini"));
     QCOMPARE(ini.readString(QStringLiteral("login"), QStringLiteral("CateCode")), mode == 1 ? code : QString());
     QCOMPARE(ini.readString(QStringLiteral("login"), QStringLiteral("Category")), mode == 1 ? name : QString());
@@ -368,7 +368,7 @@ void TestCategoryTree::screenshot()
     if (folder.isEmpty())
         QSKIP("KEHU_SCREENSHOTS not set");
     TFrm_Tree w(m_session.get());
-    w.RootCaption = QStringLiteral("客户分类");
+    w.rootCaption = QStringLiteral("客户分类");
     w.show();
     w.categoryTree->expandAll();
     w.categoryTree->setCurrentItem(node(w, QStringLiteral("0101")));

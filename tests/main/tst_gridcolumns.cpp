@@ -301,7 +301,7 @@ void TestGridColumns::atMost51Columns()
     QCOMPARE(m_grid->gridColumnCount(), GridColumns::MaxColumns);
 }
 
-// --- ApplySort
+// --- applySort
 
 void TestGridColumns::sortText_data()
 {
@@ -323,7 +323,7 @@ void TestGridColumns::sortText()
     QList<DataGrid::SortMark> list;
     for (const QString &mark : marks)
         list.append({mark.startsWith(QLatin1Char('-')) ? mark.mid(1) : mark, mark.startsWith(QLatin1Char('-'))});
-    QCOMPARE(GridColumns::SortText(list), expected);
+    QCOMPARE(GridColumns::sortText(list), expected);
 }
 
 void TestGridColumns::applySortOrdersLoadedRows()
@@ -335,7 +335,7 @@ void TestGridColumns::applySortOrdersLoadedRows()
     m_data->connection()->exec(QStringLiteral("INSERT INTO custom (CustCode, Company, city) VALUES (99, 'Zz', 'Zz')"));
 
     m_grid->setSortMarks({{QStringLiteral("Company"), true}, {QStringLiteral("City"), false}});
-    GridColumns::ApplySort(m_grid.get(), cust);
+    GridColumns::applySort(m_grid.get(), cust);
     QCOMPARE(cust->sort(), QStringLiteral("  Company DESC , City"));
     QCOMPARE(companiesAndCities(), QStringList({"zhongxing/Anshan", "Zhongxing/Beijing", "Meilin/Anshan",
                                                 "Meilin/Chengdu", "Anda/Beijing", "Anda/Shanghai"}));
@@ -343,7 +343,7 @@ void TestGridColumns::applySortOrdersLoadedRows()
              QStringLiteral("Anshan"));
 
     m_grid->clearSortMarks();
-    GridColumns::ApplySort(m_grid.get(), cust);
+    GridColumns::applySort(m_grid.get(), cust);
     QCOMPARE(cust->sort(), QString());
     QCOMPARE(companiesAndCities(), loadOrder);
 }
@@ -353,7 +353,7 @@ void TestGridColumns::titleClicksThenApplySort()
     Dataset *cust = m_data->customers().list();
     GridColumns::applyColumns(m_session.get(), m_grid.get(), cust, QStringLiteral("Custom"));
     // The window re-sorts on every title click.
-    connect(m_grid.get(), &DataGrid::titleClicked, this, [&] { GridColumns::ApplySort(m_grid.get(), cust); });
+    connect(m_grid.get(), &DataGrid::titleClicked, this, [&] { GridColumns::applySort(m_grid.get(), cust); });
     QHeaderView *titles = m_grid->horizontalHeader();
     auto click = [&](const char *field) {
         const int column = m_grid->columnOfField(QString::fromLatin1(field));
@@ -378,7 +378,7 @@ void TestGridColumns::applySortLeavesClosedQueryAlone()
     m_grid->setDataset(cust);
     m_grid->setSortMarks({{QStringLiteral("Company"), true}});
     cust->close();
-    GridColumns::ApplySort(m_grid.get(), cust);
+    GridColumns::applySort(m_grid.get(), cust);
     QCOMPARE(cust->sort(), QString());
     cust->open();
     QCOMPARE(cust->recordCount(), Customers.size());

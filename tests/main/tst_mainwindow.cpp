@@ -67,8 +67,8 @@ struct Fixture
     }
     void logIn(const QString &name, int permit = 0)
     {
-        main->OperatorName = name;
-        main->Permit = permit;
+        main->m_operatorName = name;
+        main->m_permit = permit;
         main->loadRights();
     }
     QWidget *widget(const QString &name) const { return main->findChild<QWidget *>(name); }
@@ -207,7 +207,7 @@ const QList<QPair<const char *, int>> GatedEntries = {
 };
 const QStringList SystemEntries = {"Sys_Compact", "Sys_User", "sys_Import", "Sys_Company", "Sys_Backup", "Sys_DbKey"};
 
-// Tiny child windows for ShowChild; each notes whether the reference named it when shown.
+// Tiny child windows for showRememberedChild; each notes whether the reference named it when shown.
 QStringList closedChildren;
 class ChildA : public QWidget
 {
@@ -576,7 +576,7 @@ void tst_MainWindow::showChildReusesOneWindowPerClass()
     QPointer<ChildA> a;
     QPointer<ChildB> b;
     ChildA::reference = &a;
-    ChildA *first = f.main->ShowChild(a);
+    ChildA *first = f.main->showRememberedChild(a);
     QVERIFY(first);
     QCOMPARE(a.data(), first);
     QVERIFY(first->referencedWhenShown);
@@ -586,9 +586,9 @@ void tst_MainWindow::showChildReusesOneWindowPerClass()
     auto *frame = qobject_cast<QMdiSubWindow *>(first->parentWidget());
     QVERIFY(frame);
     frame->showMinimized();
-    f.main->ShowChild(b);
+    f.main->showRememberedChild(b);
     QPointer<ChildA> again;
-    QCOMPARE(f.main->ShowChild(again), first);
+    QCOMPARE(f.main->showRememberedChild(again), first);
     QCOMPARE(again.data(), first);
     QVERIFY(!frame->isMinimized());
     QCOMPARE(f.main->mdiArea()->activeSubWindow(), frame);
@@ -599,7 +599,7 @@ void tst_MainWindow::showChildReusesOneWindowPerClass()
     frame->close();
     QTRY_VERIFY(a.isNull());
     QTRY_COMPARE(f.main->childWindows().size(), 1);
-    QVERIFY(f.main->ShowChild(a) != nullptr);
+    QVERIFY(f.main->showRememberedChild(a) != nullptr);
     QCOMPARE(f.main->childWindows().size(), 2);
     b->close();
     QTRY_VERIFY(b.isNull());
@@ -618,8 +618,8 @@ void tst_MainWindow::windowMenu()
     QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
     QPointer<ChildA> a;
     QPointer<ChildB> b;
-    f.main->ShowChild(a)->setWindowTitle(QStringLiteral("客户信息"));
-    f.main->ShowChild(b)->setWindowTitle(QStringLiteral("联系活动列表"));
+    f.main->showRememberedChild(a)->setWindowTitle(QStringLiteral("客户信息"));
+    f.main->showRememberedChild(b)->setWindowTitle(QStringLiteral("联系活动列表"));
     QMdiArea *area = f.main->mdiArea();
     QCOMPARE(area->activeSubWindow()->widget(), b.data());
 
@@ -648,7 +648,7 @@ void tst_MainWindow::windowMenu()
     QTest::keyClick(f.main.get(), Qt::Key_F4, Qt::ControlModifier);
     QTRY_VERIFY(b.isNull());
     QVERIFY(a);
-    f.main->ShowChild(b);
+    f.main->showRememberedChild(b);
     f.main->menuEntry(QStringLiteral("Win_CloseAll"))->trigger();
     QTRY_VERIFY(a.isNull() && b.isNull());
     QTRY_VERIFY(area->subWindowList().isEmpty());
@@ -734,8 +734,8 @@ void tst_MainWindow::reloginClosesChildrenAndKeepsContextOnFailure()
     f.main->show();
     QPointer<ChildA> a;
     QPointer<ChildB> b;
-    f.main->ShowChild(a);
-    f.main->ShowChild(b);
+    f.main->showRememberedChild(a);
+    f.main->showRememberedChild(b);
     closedChildren.clear();
 
     bool checked = false;
@@ -754,8 +754,8 @@ void tst_MainWindow::reloginClosesChildrenAndKeepsContextOnFailure()
     QVERIFY(checked);
 
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("密码错误，请重新输入密码！")});
-    QCOMPARE(f.main->OperatorName, QStringLiteral("Admin"));
-    QCOMPARE(f.main->Permit, 0);
+    QCOMPARE(f.main->m_operatorName, QStringLiteral("Admin"));
+    QCOMPARE(f.main->m_permit, 0);
     QCOMPARE(f.main->statusPanel(0), QStringLiteral(" 当前操作员: Admin"));
     for (const auto &[name, slot] : GatedCommands)
         QVERIFY2(f.main->command(QString::fromLatin1(name))->isEnabled(), name);
@@ -781,8 +781,8 @@ void tst_MainWindow::reloginReplacesOperator()
     f.main->relogin();
 
     QCOMPARE(f.messages.shown.size(), 0);
-    QCOMPARE(f.main->OperatorName, QStringLiteral("张三"));
-    QCOMPARE(f.main->Permit, 1);
+    QCOMPARE(f.main->m_operatorName, QStringLiteral("张三"));
+    QCOMPARE(f.main->m_permit, 1);
     QCOMPARE(f.main->statusPanel(0), QStringLiteral(" 当前操作员: 张三"));
     QVERIFY(f.main->reminderTimer->isActive());
     QVERIFY(f.main->SearchCust->isEnabled());

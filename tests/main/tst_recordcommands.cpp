@@ -85,7 +85,7 @@ void TestRecordCommands::customerOwnershipRefused()
 {
     openCustomers();
     m_data->customers().list()->setCurrentRow(1); // 李四's customer
-    m_commands->DelCust(clerk, {});
+    m_commands->deleteCustomers(clerk, {});
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("不是你的客户，你没有权限删除！")});
     QCOMPARE(m_messages.last().title, QStringLiteral("警告"));
     QCOMPARE(m_messages.last().icon, Msg::Icon::Information);
@@ -93,7 +93,7 @@ void TestRecordCommands::customerOwnershipRefused()
 
     // An unrestricted operator may delete anybody's customer.
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelCust(admin, {});
+    m_commands->deleteCustomers(admin, {});
     QCOMPARE(m_messages.last().text, QStringLiteral("确定要删除客户记录吗！"));
     QCOMPARE(count(QStringLiteral("select count(*) from custom where CustCode=2")), 0);
 }
@@ -102,7 +102,7 @@ void TestRecordCommands::customerDeclinedKeepsAll()
 {
     openCustomers();
     m_messages.answer(Msg::Answer::No);
-    m_commands->DelCust(clerk, {});
+    m_commands->deleteCustomers(clerk, {});
     QCOMPARE(m_messages.last().buttons, Msg::Buttons::YesNoDefaultNo);
     QCOMPARE(count(QStringLiteral("select count(*) from custom")), 5);
 }
@@ -135,7 +135,7 @@ void TestRecordCommands::cascadeMatchesTheStoredCodeExactly()
     openCustomers();
     QVERIFY(m_data->customers().list()->locate(QStringLiteral("Company"), QStringLiteral("怪号公司")));
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelCust(admin, {});
+    m_commands->deleteCustomers(admin, {});
 
     QCOMPARE(count(QStringLiteral("select count(*) from custom where Company='怪号公司'")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from contact where ContactName='怪号联系人'")), 0);
@@ -157,7 +157,7 @@ void TestRecordCommands::customerCascade()
     openCustomers();
     m_data->customers().list()->setCurrentRow(2); // customer 3 with three bills
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelCust(clerk, {});
+    m_commands->deleteCustomers(clerk, {});
     QCOMPARE(count(QStringLiteral("select count(*) from custom where CustCode=3")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from contact where CustCode=3")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where CustCode='3'")), 0);
@@ -178,7 +178,7 @@ void TestRecordCommands::customerRollbackOnFailure()
     openCustomers();
     m_data->customers().list()->setCurrentRow(2);
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelCust(clerk, {});
+    m_commands->deleteCustomers(clerk, {});
     QCOMPARE(m_messages.last().text, QStringLiteral("删除记录失败!"));
     QCOMPARE(m_messages.last().title, QStringLiteral("Confirm"));
     QCOMPARE(m_messages.last().buttons, Msg::Buttons::Ok);
@@ -195,7 +195,7 @@ void TestRecordCommands::selectedCustomersUnderOneQuestion()
         "create trigger injected before delete on T_Bill when old.CustCode=3 begin select raise(abort, 'injected'); end"));
     openCustomers();
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelCust(clerk, {0, 1, 2, 3, 4}); // 李四's customer 2 too: only the current one is tested
+    m_commands->deleteCustomers(clerk, {0, 1, 2, 3, 4}); // 李四's customer 2 too: only the current one is tested
     QCOMPARE(m_messages.texts(), (QStringList{QStringLiteral("确定要删除客户记录吗！"), QStringLiteral("删除记录失败!")}));
     QCOMPARE(count(QStringLiteral("select count(*) from custom")), 1);
     QCOMPARE(count(QStringLiteral("select CustCode from custom")), 3);
@@ -208,13 +208,13 @@ void TestRecordCommands::contactOwnershipAndDelete()
     openCustomers();
     runQuery(m_data->customers().contacts(), QStringLiteral("Select * From Contact where CustCode=:CustCode"));
     m_data->customers().contacts()->setCurrentRow(1); // 李四's contact
-    m_commands->DelContact(clerk);
+    m_commands->deleteContact(clerk);
     QCOMPARE(m_messages.last().text, QStringLiteral("不是你的联系人，你没有权限删除！"));
     QCOMPARE(m_messages.last().kind, Msg::Kind::Dialog);
     QCOMPARE(count(QStringLiteral("select count(*) from contact")), 10);
     m_data->customers().contacts()->setCurrentRow(0);
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelContact(clerk);
+    m_commands->deleteContact(clerk);
     QCOMPARE(m_messages.last().text, QStringLiteral("你确定要删除该联系人吗！"));
     QCOMPARE(count(QStringLiteral("select count(*) from contact where ContactName='联系人1'")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from contact")), 9);
@@ -222,7 +222,7 @@ void TestRecordCommands::contactOwnershipAndDelete()
     // An empty list: nothing happens, nothing is shown.
     const int shown = m_messages.shown.size();
     runQuery(m_data->customers().contacts(), QStringLiteral("select * from contact where 1=0"));
-    m_commands->DelContact(admin);
+    m_commands->deleteContact(admin);
     QCOMPARE(m_messages.shown.size(), shown);
 }
 
@@ -231,10 +231,10 @@ void TestRecordCommands::scheduleOwnershipAndDelete()
     m_data->connection()->exec(QStringLiteral("update T_Schedule set F_User='李四' where CustCode='1'"));
     openCustomers();
     runQuery(m_data->activities().schedules(), QStringLiteral("Select * From T_Schedule where CustCode=:CustCode"));
-    m_commands->DelSchedule(clerk);
+    m_commands->deleteSchedule(clerk);
     QCOMPARE(m_messages.last().text, QStringLiteral("不是你的联系活动，你没有权限删除！"));
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelSchedule(admin);
+    m_commands->deleteSchedule(admin);
     QCOMPARE(m_messages.last().text, QStringLiteral("您确定要删除这条联系活动记录吗？"));
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule")), 4);
 }
@@ -244,7 +244,7 @@ void TestRecordCommands::goodsRemovesItsBillLines()
     runQuery(m_data->sales().goods(), QStringLiteral("select * from T_Goods"));
     m_data->sales().goods()->setCurrentRow(1); // G9, on a line of every bill
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelGoods();
+    m_commands->deleteGoods();
     QCOMPARE(m_messages.last().text, QStringLiteral("您确定要删除这条商品记录吗？"));
     QCOMPARE(count(QStringLiteral("select count(*) from T_Goods")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail where GoodsCode='G9'")), 0);
@@ -258,7 +258,7 @@ void TestRecordCommands::goodsRollback()
         "create trigger injected before delete on T_Goods begin select raise(abort, 'injected'); end"));
     runQuery(m_data->sales().goods(), QStringLiteral("select * from T_Goods"));
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelGoods();
+    m_commands->deleteGoods();
     QCOMPARE(m_messages.last().text, QStringLiteral("删除商品记录失败!"));
     QCOMPARE(m_messages.last().buttons, Msg::Buttons::YesNo);
     QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail where GoodsCode='G1'")), 5);
@@ -270,7 +270,7 @@ void TestRecordCommands::billWithItsLines()
     openCustomers();
     runQuery(m_data->sales().bills(), QStringLiteral("select * from T_Bill where CustCode=:CustCode"));
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelBill();
+    m_commands->deleteBill();
     QCOMPARE(m_messages.last().title, QStringLiteral("警告 "));
     QCOMPARE(m_messages.last().text, QStringLiteral("你确定要删除这条单据吗？"));
     QCOMPARE(count(QStringLiteral("select count(*) from T_Bill where BillCode='XS1-1'")), 0);
@@ -282,7 +282,7 @@ void TestRecordCommands::billFromEmptyListFails()
 {
     runQuery(m_data->sales().bills(), QStringLiteral("select * from T_Bill where 1=0"));
     m_messages.answer(Msg::Answer::Yes);
-    m_commands->DelBill();
+    m_commands->deleteBill();
     QCOMPARE(m_messages.last().text, QStringLiteral("删除记录失败!"));
     QCOMPARE(count(QStringLiteral("select count(*) from T_Bill")), 15);
 }
@@ -317,17 +317,17 @@ void TestRecordCommands::everyDeleteQuestionDefaultsToNo()
     const int before = count(remaining);
     QVERIFY(before > 0);
     if (command == QLatin1String("DelCust"))
-        m_commands->DelCust(admin, {});
+        m_commands->deleteCustomers(admin, {});
     else if (command == QLatin1String("DelContact"))
-        m_commands->DelContact(admin);
+        m_commands->deleteContact(admin);
     else if (command == QLatin1String("DelSchedule"))
-        m_commands->DelSchedule(admin);
+        m_commands->deleteSchedule(admin);
     else if (command == QLatin1String("DelDaily"))
-        m_commands->DelDaily();
+        m_commands->deleteDiaryEntry();
     else if (command == QLatin1String("DelGoods"))
-        m_commands->DelGoods();
+        m_commands->deleteGoods();
     else
-        m_commands->DelBill();
+        m_commands->deleteBill();
     QCOMPARE(m_messages.shown.size(), 1);
     QCOMPARE(m_messages.last().text, question);
     QCOMPARE(m_messages.last().buttons, Msg::Buttons::YesNoDefaultNo);

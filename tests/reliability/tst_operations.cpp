@@ -77,19 +77,19 @@ void TestOperations::failedAtEveryStatement_data()
     QTest::newRow("customer deleted with contacts, schedules, bills and lines") << Operation([](WindowFixture &f) {
         runQuery(f.data->customers().list(), QStringLiteral("select * from custom order by CustCode"));
         f.messages.answer(Msg::Answer::Yes);
-        RecordCommands(f.main.get(), nullptr).DelCust({QStringLiteral("Admin"), 0}, {});
+        RecordCommands(f.main.get(), nullptr).deleteCustomers({QStringLiteral("Admin"), 0}, {});
     }) << QStringLiteral("删除记录失败!");
 
     QTest::newRow("goods deleted with their bill lines") << Operation([](WindowFixture &f) {
         runQuery(f.data->sales().goods(), QStringLiteral("select * from T_Goods order by GoodsCode"));
         f.messages.answer(Msg::Answer::Yes);
-        RecordCommands(f.main.get(), nullptr).DelGoods();
+        RecordCommands(f.main.get(), nullptr).deleteGoods();
     }) << QStringLiteral("删除商品记录失败!");
 
     QTest::newRow("bill deleted with its lines") << Operation([](WindowFixture &f) {
         runQuery(f.data->sales().bills(), QStringLiteral("select * from T_Bill order by BillCode"));
         f.messages.answer(Msg::Answer::Yes);
-        RecordCommands(f.main.get(), nullptr).DelBill();
+        RecordCommands(f.main.get(), nullptr).deleteBill();
     }) << QStringLiteral("删除记录失败!");
 
     QTest::newRow("customer code and name carried to contacts and schedules") << Operation([](WindowFixture &f) {

@@ -157,8 +157,8 @@ QDialog *TestDialogs::make(const QString &name)
         return new TFrm_Awoke(m_main, m_main);
     if (name == QLatin1String("category")) {
         auto *tree = new TFrm_Tree(m_main, m_main);
-        tree->RootCaption = QStringLiteral("客户分类");
-        tree->SelectMode = TFrm_Tree::CustomerEditor;
+        tree->rootCaption = QStringLiteral("客户分类");
+        tree->selectMode = TFrm_Tree::CustomerEditor;
         return tree;
     }
     if (name == QLatin1String("password"))
@@ -600,8 +600,8 @@ void TestDialogs::categoryWindowKeys()
     QVERIFY(beijing);
     w->categoryTree->setCurrentItem(beijing);
     QTest::keyClick(w->categoryTree, Qt::Key_Return);
-    QVERIFY(w->Selected);
-    QCOMPARE(w->SelectedCode, QStringLiteral("0101"));
+    QVERIFY(w->selected);
+    QCOMPARE(w->selectedCode, QStringLiteral("0101"));
     QVERIFY(!w->isVisible());
 }
 
@@ -612,9 +612,9 @@ void TestDialogs::categoryPickerOpensOnCurrent()
     m_fixture->db()->exec(QStringLiteral("insert into Cust_Category (code, name) values ('01','华北'), ('0101','北京'), "
                                          "('010101','朝阳'), ('02','华东')"));
     TFrm_Tree tree(m_main, m_main);
-    tree.RootCaption = QStringLiteral("客户分类");
-    tree.SelectMode = TFrm_Tree::BatchEdit;
-    tree.CurrentCode = QStringLiteral("010101");
+    tree.rootCaption = QStringLiteral("客户分类");
+    tree.selectMode = TFrm_Tree::BatchEdit;
+    tree.currentCode = QStringLiteral("010101");
     tree.show();
     QTreeWidgetItem *current = tree.categoryTree->currentItem();
     QVERIFY(current);
