@@ -75,12 +75,6 @@ QString TFrm_Data::databasePathFor(const QString &dbConn, const QString &program
     return dbConn.isEmpty() ? programDir + QStringLiteral("DataBase/Custom.mdb") : dbConn;
 }
 
-QString TFrm_Data::readOnlyNotice()
-{
-    return QStringLiteral("数据库文件只能读取，不能写入：可以查看和打印数据，但不能新增、修改或删除。\n"
-                          "请检查数据库文件及其所在文件夹的写入权限。");
-}
-
 void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
 {
     std::unique_ptr<Connection> opened = readOnly ? Connection::openReadOnly(path) : Connection::open(path);
@@ -141,17 +135,4 @@ void TFrm_Data::closeCustomerQueries()
     m_activities->close();
     m_sales->closeCustomerLists();
     m_customers->close();
-}
-
-std::optional<QString> TFrm_Data::contactVariable(const ReportContactOptions &options, const Dataset &rows,
-                                                  const QString &requested, const QString &callbackVariable)
-{
-    if (!options.fillContact)
-        return std::nullopt;
-    const QString column = options.useMainContact == 1 ? QStringLiteral("MainContact")
-                                                       : QStringLiteral("contactname");
-    const QString value = Dataset::displayText(rows.value(column));
-    if (requested.compare(callbackVariable, Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    return value.isEmpty() ? options.defaultContact : value;
 }

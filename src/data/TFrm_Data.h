@@ -17,14 +17,6 @@
 
 class QWidget;
 
-// Report fields of the main window that the contact-variable callbacks read.
-struct ReportContactOptions
-{
-    bool fillContact = false;
-    int useMainContact = 0;   // 1: column MainContact, otherwise ContactName
-    QString defaultContact;   // printed when the row has no contact
-};
-
 // The data module: alive for the whole run, it owns the settings file, the one
 // database connection and the areas whose lists the windows share (customers,
 // activities, sales, the company), and moves them all onto a new connection together.
@@ -38,8 +30,6 @@ public:
     ~TFrm_Data() override;
 
     static QString databasePathFor(const QString &dbConn, const QString &programDir);
-    static std::optional<QString> contactVariable(const ReportContactOptions &options, const Dataset &rows,
-                                                  const QString &requested, const QString &callbackVariable);
 
     bool connectOK() const { return m_connectOK; }
     IniSettings &settings() const override { return *m_settings; }
@@ -57,8 +47,6 @@ public:
     bool switchDatabaseAskingKey(const QString &path, QWidget *parent, bool readOnly = false) override;
     // The database can only be read: windows offer no saves (see TFrm_Main::applyRights).
     bool isReadOnly() const override { return m_connection && m_connection->isReadOnly(); }
-    // The notice the start-up gives for such a database.
-    static QString readOnlyNotice();
     // Reads again what the module keeps open for every window (the company's details that
     // every printout's sender comes from), as every switch of the connection does. A
     // clearing or an import keeps the connection and its queries open.

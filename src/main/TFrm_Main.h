@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/TFrm_Data.h"
+#include "report/ReportContact.h"
 #include "ui/Session.h"
 #include "ui/Session.h"
 

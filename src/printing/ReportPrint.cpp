@@ -50,7 +50,7 @@ std::shared_ptr<Prepared> prepare(Session *session, const Request &request, QStr
                 return std::nullopt;
             if (rows->currentRow() != row)
                 rows->setCurrentRow(row);
-            if (auto value = TFrm_Data::contactVariable(options, *rows, name, variable))
+            if (auto value = ReportContact::value(options, *rows, name, variable))
                 return QVariant(*value);
             return std::nullopt;
         });

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/TFrm_Data.h"
+#include "areas/CompanyArea.h"
+#include "report/ReportContact.h"
 #include "store/Dataset.h"
 #include "ui/Session.h"
 #include "report/PageSource.h"

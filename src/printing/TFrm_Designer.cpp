@@ -6,7 +6,7 @@
 #include "report/PrintFont.h"
 
 #include "TFrm_Preview.h"
-#include "data/TFrm_Data.h"
+#include "report/ReportContact.h"
 #include "areas/CompanyArea.h"
 #include "store/Dataset.h"
 #include "areas/SalesArea.h"
@@ -969,7 +969,7 @@ void TFrm_Designer::preview()
                 if (name.compare(variable, Qt::CaseInsensitive) != 0 || row < 0 || row >= rows->recordCount())
                     return std::nullopt;
                 rows->setCurrentRow(row);
-                if (auto value = TFrm_Data::contactVariable(options, *rows, name, variable))
+                if (auto value = ReportContact::value(options, *rows, name, variable))
                     return QVariant(*value);
                 return std::nullopt;
             });

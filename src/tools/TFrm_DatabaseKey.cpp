@@ -1,6 +1,5 @@
 #include "TFrm_DatabaseKey.h"
 #include "DataToolCommands.h"
-#include "data/TFrm_Data.h"
 #include "store/Connection.h"
 #include "ui/Session.h"
 #include "store/Connection.h"
@@ -86,7 +85,7 @@ void TFrm_DatabaseKey::command(Session *session)
         return;
     }
     if (database->isReadOnly()) {
-        Messages::box(parent, TFrm_Data::readOnlyNotice(), QStringLiteral("提醒"), Msg::Icon::Information);
+        Messages::box(parent, DatabaseHost::readOnlyNotice(), QStringLiteral("提醒"), Msg::Icon::Information);
         return;
     }
     TFrm_DatabaseKey window(session, parent);

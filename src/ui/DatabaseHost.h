@@ -21,6 +21,12 @@ public:
     virtual QString databasePath() const = 0;
     // The database can only be read: windows offer no saves.
     virtual bool isReadOnly() const = 0;
+    // What the operator is told about such a database.
+    static QString readOnlyNotice()
+    {
+        return QStringLiteral("数据库文件只能读取，不能写入：可以查看和打印数据，但不能新增、修改或删除。\n"
+                              "请检查数据库文件及其所在文件夹的写入权限。");
+    }
 
     // Opens another database for every shared list (throws DbError on failure, keeping the
     // previous connection), then reads again what every window shares.

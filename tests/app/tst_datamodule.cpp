@@ -2,6 +2,7 @@
 #include "TestProgram.h"
 #include "app/Startup.h"
 #include "data/TFrm_Data.h"
+#include "report/ReportContact.h"
 #include "ui/LookupCombo.h"
 #include "store/Connection.h"
 #include "ui/Messages.h"
@@ -327,7 +328,7 @@ void TestDataModule::contactVariableRule()
     rows.setSql(QStringLiteral("select * from S_ViewCust where CustCode in(1)"));
     rows.open();
     const ReportContactOptions options{fill, useMain, QStringLiteral("先生/女士")};
-    const std::optional<QString> value = TFrm_Data::contactVariable(options, rows, requested, variable);
+    const std::optional<QString> value = ReportContact::value(options, rows, requested, variable);
     QCOMPARE(value.has_value() ? *value : QStringLiteral("-"), expected);
 }
 

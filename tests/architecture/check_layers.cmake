@@ -4,8 +4,10 @@
 #    string or inside one;
 #  - folders include only the layers below them, so there is no include circle (CMake's
 #    include paths per library refuse the same, see kehu_layer in src/CMakeLists.txt):
-#      store  <-  report  <-  areas  <-  data;   store  <-  ui  <-  data
-#      data  <-  printing, main  <-  customers, sales, activities, admin, tools  <-  app
+#      store  <-  report  <-  areas;   store  <-  ui;   areas, ui  <-  data (the data module)
+#      areas, ui  <-  printing, main  <-  customers, sales, activities, admin, tools  <-  app
+#      data  <-  main (the main window owns the data module), app
+#    so a window reaches the database and the shared lists only through its Session
 #      store  <-  sheets (spreadsheet files, no widgets)  <-  main and above, cli
 #    (report/ and areas/ know no widgets and no window; printing/ holds the preview, designer and
 #    print windows)
@@ -21,10 +23,10 @@ set(allowed_report store report)
 set(allowed_areas store report areas)
 set(allowed_ui store ui)
 set(allowed_data store report areas ui data)
-set(allowed_printing store report areas ui data printing)
+set(allowed_printing store report areas ui printing)
 set(allowed_main store report areas ui data sheets main)
 foreach(sub customers sales activities admin tools)
-  set(allowed_${sub} store report areas ui data printing sheets main ${sub})
+  set(allowed_${sub} store report areas ui printing sheets main ${sub})
 endforeach()
 set(allowed_app store report areas ui data printing sheets main customers sales activities admin tools app)
 set(allowed_cli store report sheets cli)
