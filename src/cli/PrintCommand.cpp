@@ -46,9 +46,12 @@ QString takeOption(QStringList &args, const QString &name, bool *missingValue)
     return value;
 }
 
-// The template from the program directory; a missing or damaged one is told on stderr.
-std::optional<Report::ReportDocument> loadTemplate(ReportTemplate &report)
+// The template from the program directory, opened; a missing or damaged one is told on
+// stderr.
+std::optional<Report::ReportDocument> loadTemplate(const QString &name, const QString &file,
+                                                   const QString &contactVariable)
 {
+    ReportTemplate report(name, file, contactVariable);
     report.load(ProgramDir::path());
     QString error;
     auto document = report.document(&error);
@@ -80,8 +83,8 @@ int printBill(QStringList args, const QString &database)
     if (missing || pdf.isEmpty() || args.size() != 1)
         return usage();
     const QString number = args.first();
-    ReportTemplate report(QStringLiteral("fr_Bills"), QStringLiteral("Reports/fr_Bills.frf"), QStringLiteral("contactname"));
-    const auto document = loadTemplate(report);
+    const auto document = loadTemplate(QStringLiteral("fr_Bills"), QStringLiteral("Reports/fr_Bills.frf"),
+                                       QStringLiteral("contactname"));
     if (!document)
         return 1;
     try {
@@ -190,6 +193,19 @@ std::optional<QVariantList> customerCodes(const QString &list)
     return codes;
 }
 
+// Whether --first names a place on the template's sheet of labels; says why not on stderr.
+bool firstLabelFits(const Report::ReportDocument &document, int firstLabel)
+{
+    const int places = document.labels.active() ? document.labels.perSheet() : 1;
+    if (firstLabel >= 1 && firstLabel <= places)
+        return true;
+    if (places == 1)
+        std::fprintf(stderr, "此报表不是标签纸,--first 只能是 1。\n");
+    else
+        std::fprintf(stderr, "--first 应在 1 到 %d 之间(每张标签纸 %d 个标签)。\n", places, places);
+    return false;
+}
+
 // Envelopes, labels and customer sheets, or a bill; the output file already checked.
 int printReport(QStringList args, const QString &database)
 {
@@ -236,21 +252,12 @@ int printReport(QStringList args, const QString &database)
     // The print dialog's default recipient, cut to 20 GBK bytes as it is there.
     const QString defaultContact = Gbk::cut(defaultGiven.isEmpty() ? QStringLiteral("负责人") : defaultGiven, 20);
 
-    ReportTemplate report(QString::fromLatin1(kind->report), QString::fromLatin1(kind->file),
-                          QString::fromLatin1(kind->variable));
-    const auto document = loadTemplate(report);
+    const QString variable = QString::fromLatin1(kind->variable);
+    const auto document = loadTemplate(QString::fromLatin1(kind->report), QString::fromLatin1(kind->file), variable);
     if (!document)
         return 1;
-    if (!first.isEmpty()) {
-        const int places = document->labels.active() ? document->labels.perSheet() : 1;
-        if (firstLabel < 1 || firstLabel > places) {
-            if (places == 1)
-                std::fprintf(stderr, "此报表不是标签纸,--first 只能是 1。\n");
-            else
-                std::fprintf(stderr, "--first 应在 1 到 %d 之间(每张标签纸 %d 个标签)。\n", places, places);
-            return 2;
-        }
-    }
+    if (!first.isEmpty() && !firstLabelFits(*document, firstLabel))
+        return 2;
     try {
         auto connection = Connection::open(database);
         const QVariantList codes = all ? ReportRows::allCustomerCodes(*connection) : *givenCodes;
@@ -269,7 +276,6 @@ int printReport(QStringList args, const QString &database)
         Report::DatasetValues values(&rows);
         values.addDataset(QStringLiteral("Info"), &info);
         // The contact name as the data module's report callback gives it.
-        const QString variable = report.contactVariable();
         const int column = rows.fieldIndex(everyContact ? QStringLiteral("contactname") : QStringLiteral("MainContact"));
         values.setVariables([&rows, variable, column, defaultContact](const QString &name, int row) -> std::optional<QVariant> {
             if (name.compare(variable, Qt::CaseInsensitive) != 0)

@@ -270,6 +270,31 @@ TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDoc
     setObjectName(QStringLiteral("TFrm_Designer"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     m_undo = new QUndoStack(this);
+    // Widgets are made in the order the Tab key visits them.
+    buildPageView();
+    createButtons();
+    QBoxLayout *tools = buildToolRow();
+    QBoxLayout *actions = buildActionRow();
+    QWidget *panel = buildPropertyPanel();
+    layOut(tools, actions, panel);
+    connectCommands();
+    connectProperties();
+
+    Btn_Undo->setEnabled(false);
+    Btn_Redo->setEnabled(false);
+    rebuild();
+    Combo_Band->currentIndexChanged(Combo_Band->currentIndex());
+    showProperties();
+    updateCaption();
+    // Within the screen's free area, whatever its size.
+    QSize size(1200, 800);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 0.95);
+    resize(size.expandedTo(minimumSizeHint()));
+}
+
+void TFrm_Designer::buildPageView()
+{
     m_scene = new QGraphicsScene(this);
     m_view = new QGraphicsView(m_scene, this);
     m_view->setObjectName(QStringLiteral("Canvas"));
@@ -282,7 +307,10 @@ TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDoc
     m_view->setTransform(QTransform::fromScale(scale, scale));
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+}
 
+void TFrm_Designer::createButtons()
+{
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -300,7 +328,11 @@ TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDoc
     Btn_Preview = button("Btn_Preview", QStringLiteral("预览(&V)"));
     Btn_Save = button("Btn_Save", QStringLiteral("保存(&S)"));
     Btn_Close = button("Btn_Close", QStringLiteral("关闭(&Q)"));
+}
 
+// The first row: the band and its height, then what can be added.
+QBoxLayout *TFrm_Designer::buildToolRow()
+{
     Combo_Band = new QComboBox(this);
     Combo_Band->setObjectName(QStringLiteral("Combo_Band"));
     for (BandKind kind : {BandKind::Title, BandKind::PageHeader, BandKind::MasterData, BandKind::Summary,
@@ -331,6 +363,11 @@ TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDoc
                                                        Btn_AddPicture})
         tools->addWidget(w);
     tools->addStretch();
+    return tools;
+}
+
+QBoxLayout *TFrm_Designer::buildActionRow()
+{
     // The second row holds the rest, so the window fits a 1366-pixel screen.
     auto *actions = new QHBoxLayout;
     Label_Saved = new QLabel(this);
@@ -340,8 +377,11 @@ TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDoc
     actions->addWidget(Label_Saved, 1);
     for (QWidget *w : std::initializer_list<QWidget *>{Btn_Preview, Btn_Save, Btn_Close})
         actions->addWidget(w);
+    return actions;
+}
 
-    // The property panel.
+QWidget *TFrm_Designer::buildPropertyPanel()
+{
     auto *panel = new QGroupBox(QStringLiteral("对象属性"), this);
     panel->setObjectName(QStringLiteral("Group_Properties"));
     auto *form = new QFormLayout(panel);
@@ -395,7 +435,12 @@ TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDoc
     row(QStringLiteral("宽度(mm)："), Edit_W = mm(), "Edit_W");
     row(QStringLiteral("高度(mm)："), Edit_H = mm(), "Edit_H");
     panel->setMinimumWidth(280);
+    return panel;
+}
 
+// The page with its rulers beside the property panel, under the two rows of tools.
+void TFrm_Designer::layOut(QBoxLayout *tools, QBoxLayout *actions, QWidget *panel)
+{
     auto *canvas = new QGridLayout;
     canvas->setSpacing(0);
     m_hRuler = new Ruler(m_view, Qt::Horizontal, this);
@@ -410,7 +455,10 @@ TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDoc
     layout->addLayout(tools);
     layout->addLayout(actions);
     layout->addLayout(work, 1);
+}
 
+void TFrm_Designer::connectCommands()
+{
     for (QScrollBar *bar : {m_view->horizontalScrollBar(), m_view->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] {
             m_hRuler->update();
@@ -437,6 +485,11 @@ TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDoc
         Edit_BandHeight->setValue(band ? band->height : 0);
     });
     connect(Edit_BandHeight, &QDoubleSpinBox::editingFinished, this, &TFrm_Designer::bandHeightEdited);
+}
+
+// Every input of the property panel writes the selected object back when edited.
+void TFrm_Designer::connectProperties()
+{
     for (QLineEdit *edit : {Edit_ObjName, Edit_Text, Edit_Format})
         connect(edit, &QLineEdit::editingFinished, this, &TFrm_Designer::propertyEdited);
     for (QDoubleSpinBox *spin : {Edit_FontSize, Edit_X, Edit_Y, Edit_W, Edit_H, Edit_LineWidth})
@@ -447,18 +500,6 @@ TFrm_Designer::TFrm_Designer(Session *session, ReportTemplate *report, ReportDoc
     for (QComboBox *combo : {Combo_Align, Combo_VAlign})
         connect(combo, &QComboBox::currentIndexChanged, this, &TFrm_Designer::propertyEdited);
     connect(Combo_Font, &QFontComboBox::currentFontChanged, this, &TFrm_Designer::propertyEdited);
-
-    Btn_Undo->setEnabled(false);
-    Btn_Redo->setEnabled(false);
-    rebuild();
-    Combo_Band->currentIndexChanged(Combo_Band->currentIndex());
-    showProperties();
-    updateCaption();
-    // Within the screen's free area, whatever its size.
-    QSize size(1200, 800);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize() * 0.95);
-    resize(size.expandedTo(minimumSizeHint()));
 }
 
 TFrm_Designer::~TFrm_Designer()

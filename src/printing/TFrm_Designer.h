@@ -6,6 +6,7 @@
 #include <QHash>
 #include <functional>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -63,6 +64,14 @@ private:
     class ObjectItem;
     class Ruler;
     friend class ObjectItem;
+    void buildPageView();
+    void createButtons();
+    QBoxLayout *buildToolRow();
+    QBoxLayout *buildActionRow();
+    QWidget *buildPropertyPanel();
+    void layOut(QBoxLayout *tools, QBoxLayout *actions, QWidget *panel);
+    void connectCommands();
+    void connectProperties();
     void change(const QString &what, const std::function<void(Report::ReportDocument &)> &edit, int mergeId = -1);
     void setDocument(const Report::ReportDocument &document);
     void rebuild();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "CellArena.h"
+#include "FieldDef.h"
+#include "PackedRow.h"
+
 #include <QByteArrayView>
 #include <QDate>
 #include <QHash>
@@ -13,20 +17,11 @@
 #include <memory>
 #include <vector>
 
+class BaseTableWriter;
 class Connection;
+class LoadThread;
+class RowLoader;
 class Statement;
-
-// The logical type of a field, taken from the column's declared type.
-enum class FieldKind { Unknown, Integer, Double, Currency, Date, Boolean, Text, Memo };
-
-struct FieldDef
-{
-    QString name;
-    FieldKind kind = FieldKind::Unknown;
-    QString displayLabel;
-    bool calculated = false;
-    bool key = false;
-};
 
 // What the windows call a query: a statement in the program's dialect, its rows held
 // in memory, a current row, editing written back to the statement's base table by its
@@ -178,42 +173,9 @@ signals:
     void loadFailed(const QString &message); // the rows read before the failure stay
 
 private:
-    enum class RowStatus : quint8 { Unchanged, Modified, Inserted };
-    // Packed rows live in large blocks rather than one allocation per row: a million rows
-    // then cost their cells and a 16-byte record each. Blocks are freed all at once when
-    // the rows go (close, open); a changed row is packed anew and its old cells stay
-    // until then.
-    class CellArena
-    {
-    public:
-        const char *store(const char *data, size_t size);
-        const char *store(const QByteArray &bytes) { return store(bytes.constData(), size_t(bytes.size())); }
-        void clear();
-        void adopt(CellArena &other); // takes over the other arena's blocks
-        qint64 bytes() const { return m_bytes; }
-    private:
-        // Frees a block as it was allocated: a mapping of its own, or the heap.
-        struct Release
-        {
-            size_t mappedBytes = 0;
-            void operator()(char *block) const;
-        };
-        using Block = std::unique_ptr<char[], Release>;
-        static Block allocate(size_t bytes, bool huge);
-        std::vector<Block> m_blocks;
-        char *m_free = nullptr;
-        size_t m_left = 0;
-        qint64 m_bytes = 0; // block bytes allocated
-    };
-    struct Row
-    {
-        const char *cells = nullptr; // packed cell values in the arena, see Dataset.cpp
-        int origin = 0;              // position in load order, for restoring an unsorted order
-        RowStatus status = RowStatus::Unchanged;
-    };
+    using Row = PackedRow;
+    using RowStatus = PackedRow::Status;
 
-    struct Loader;
-    class LoadWorker;
     void prepareFields(class Statement &statement);
     void bindParameters(class Statement &statement);
     QList<QVariant> parameterValues(class Statement &statement);
@@ -232,14 +194,10 @@ private:
     void requireBrowse(const char *action);
     QVariant storedValue(const Row &row, int field) const;
     QVariant typedValue(int field, const QVariant &raw) const; // a cell as read, typed by its field
-    QVariant coerce(int field, const QVariant &value) const;
     QByteArray pack(const QList<QVariant> &values) const;
     QList<QVariant> unpack(const Row &row) const;
-    void writeInsert(QList<QVariant> &values);
-    void writeUpdate(const QList<QVariant> &original, const QList<QVariant> &values);
-    bool readStoredRow(const QVariant &key, QList<QVariant> *values);
+    BaseTableWriter writer() const; // writes edits back to the base table
     void showStoredNow(Row &row);
-    void writeDelete(const QVariant &key);
     void emitCurrent();
 
     Connection *m_connection = nullptr;
@@ -272,9 +230,9 @@ private:
     bool m_hasParameters = false;
     QHash<QString, QVariant> m_parameters; // lower-case name -> value
     QString m_sortText;
-    QList<QPair<int, bool>> m_sortFields; // field, descending
+    QList<QPair<int, bool>> m_sortFields; // field, descending (RowSort::Keys)
     bool m_background = false;
     std::unique_ptr<Connection> m_readConnection; // the background loads' own
-    std::unique_ptr<Loader> m_loader;             // the load running now
-    std::unique_ptr<LoadWorker> m_worker;         // the thread the loads run on, kept between them
+    std::unique_ptr<RowLoader> m_loader;          // the load running now
+    std::unique_ptr<LoadThread> m_loadThread;     // the thread the loads run on, kept between them
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QXmlStreamReader;
+
+// What the readers of the several spreadsheet formats share.
+namespace SheetReading {
+
+// Refuses the file with SpreadsheetError, naming it and saying why.
+[[noreturn]] void fail(const QString &path, const QString &why);
+// Refuses the file when a part of it is not well-formed XML.
+void checkXml(const QXmlStreamReader &xml, const QString &path, const QString &part);
+
+} // namespace SheetReading

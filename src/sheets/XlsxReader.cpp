@@ -1,0 +1,400 @@
+#include "Spreadsheet.h"
+#include "FastXml.h"
+#include "NumberFormat.h"
+#include "SheetReading.h"
+#include "ZipArchive.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+
+namespace {
+
+using namespace SheetReading;
+
+// A path inside the archive: a relationship target relative to its part's folder.
+QString resolve(const QString &folder, const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    QStringList parts = folder.isEmpty() ? QStringList() : folder.split(QLatin1Char('/'));
+    for (const QString &piece : target.split(QLatin1Char('/'))) {
+        if (piece == QLatin1String(".."))
+            parts.isEmpty() ? void() : parts.removeLast();
+        else if (piece != QLatin1String(".") && !piece.isEmpty())
+            parts.append(piece);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+struct Relationship
+{
+    QString type, target;
+};
+
+QHash<QString, Relationship> relationships(const ZipArchive &zip, const QString &relsPath, const QString &folder)
+{
+    QHash<QString, Relationship> result;
+    QXmlStreamReader xml(zip.read(relsPath, true));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+            const auto a = xml.attributes();
+            result.insert(a.value(QLatin1String("Id")).toString(),
+                          {a.value(QLatin1String("Type")).toString(),
+                           resolve(folder, a.value(QLatin1String("Target")).toString())});
+        }
+    }
+    return result;
+}
+
+QString findByType(const QHash<QString, Relationship> &rels, QLatin1String typeEnd)
+{
+    for (const Relationship &r : rels)
+        if (r.type.endsWith(typeEnd))
+            return r.target;
+    return {};
+}
+
+// Column number of a cell reference ("AB12" -> 28); 0 when it has no letters.
+int columnOf(QStringView reference)
+{
+    int column = 0;
+    for (QChar c : reference) {
+        const char16_t u = c.unicode();
+        if (u >= 'A' && u <= 'Z')
+            column = column * 26 + (u - 'A' + 1);
+        else if (u >= 'a' && u <= 'z')
+            column = column * 26 + (u - 'a' + 1);
+        else
+            break;
+        if (column > 16384)
+            return 0;
+    }
+    return column;
+}
+
+// The text of an <si> or <is> element: its <t> elements, phonetic runs left out.
+QString stringItem(QXmlStreamReader &xml)
+{
+    QString text;
+    const QString end = xml.name().toString();
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+                text += xml.readElementText();
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("rPh"))
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+// The parts of a workbook that reading its shown sheet needs.
+struct XlsxWorkbook
+{
+    QHash<QString, Relationship> rels; // the workbook's relationships
+    bool base1904 = false;             // its date system
+    QString sheetPath;                 // the sheet shown when it opens
+};
+
+// The workbook: its date system, its sheets in order and the one shown when it opens.
+XlsxWorkbook readWorkbook(const ZipArchive &zip, const QString &path)
+{
+    XlsxWorkbook workbook;
+    const QHash<QString, Relationship> packageRels = relationships(zip, QStringLiteral("_rels/.rels"), QString());
+    QString workbookPath = findByType(packageRels, QLatin1String("/officeDocument"));
+    if (workbookPath.isEmpty())
+        workbookPath = QStringLiteral("xl/workbook.xml");
+    const QString folder = workbookPath.section(QLatin1Char('/'), 0, -2);
+    workbook.rels = relationships(
+        zip, folder + QStringLiteral("/_rels/") + workbookPath.section(QLatin1Char('/'), -1) + QStringLiteral(".rels"), folder);
+
+    int activeTab = 0;
+    QStringList sheets;
+    QXmlStreamReader xml(zip.read(workbookPath));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == QLatin1String("workbookPr")) {
+            const auto v = a.value(QLatin1String("date1904"));
+            workbook.base1904 = v == QLatin1String("1") || v == QLatin1String("true");
+        } else if (xml.name() == QLatin1String("workbookView")) {
+            activeTab = a.value(QLatin1String("activeTab")).toInt();
+        } else if (xml.name() == QLatin1String("sheet")) {
+            for (const QXmlStreamAttribute &attribute : a)
+                if (attribute.name() == QLatin1String("id"))
+                    sheets.append(workbook.rels.value(attribute.value().toString()).target);
+        }
+    }
+    checkXml(xml, path, workbookPath);
+    if (sheets.isEmpty())
+        fail(path, QStringLiteral("工作簿中没有工作表。"));
+    workbook.sheetPath = sheets.value(activeTab >= 0 && activeTab < sheets.size() ? activeTab : 0);
+    if (workbook.sheetPath.isEmpty() || !zip.contains(workbook.sheetPath))
+        fail(path, QStringLiteral("找不到工作表。"));
+    return workbook;
+}
+
+// The shared texts that cells of type "s" refer to by number.
+QStringList readSharedStrings(const ZipArchive &zip, const QString &path, const QString &sharedPath)
+{
+    QStringList strings;
+    if (sharedPath.isEmpty())
+        return strings;
+    const QByteArray sharedXml = zip.read(sharedPath, true);
+    if (isPlainSpreadsheetXml(sharedXml, "<sst")) {
+        FastXml xml(sharedXml);
+        while (xml.next())
+            if (xml.tag() == "si" && !xml.closing())
+                strings.append(xml.selfClosing() ? QString() : xml.stringItem("si"));
+        if (!xml.ok())
+            fail(path, QStringLiteral("%1 已损坏。").arg(sharedPath));
+    } else {
+        QXmlStreamReader xml(sharedXml);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+                strings.append(stringItem(xml));
+        }
+        checkXml(xml, path, sharedPath);
+    }
+    return strings;
+}
+
+// Styles: the number format of each cell style, by the style's number.
+QList<NumberFormat> readStyles(const ZipArchive &zip, const QString &path, const QString &stylesPath)
+{
+    QList<NumberFormat> styles;
+    if (stylesPath.isEmpty())
+        return styles;
+    QHash<int, NumberFormat> custom;
+    QXmlStreamReader xml(zip.read(stylesPath, true));
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (!xml.isStartElement())
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == QLatin1String("numFmt")) {
+            custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                          classify(a.value(QLatin1String("formatCode")).toString()));
+        } else if (xml.name() == QLatin1String("cellXfs")) {
+            inCellXfs = true;
+        } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+            const int id = a.value(QLatin1String("numFmtId")).toInt();
+            styles.append(custom.contains(id) ? custom.value(id) : builtinFormat(id));
+        }
+    }
+    checkXml(xml, path, stylesPath);
+    return styles;
+}
+
+// The rows and cells of one sheet as its XML gives them, kept in a SheetData: the text a
+// cell shows from its type, its value, the shared texts and its style's number format.
+// Rows and columns are checked against the sheet limits as they come.
+class XlsxSheetBuilder
+{
+public:
+    XlsxSheetBuilder(const QString &path, QStringList strings, QList<NumberFormat> styles, bool base1904)
+        : m_path(path), m_strings(std::move(strings)), m_styles(std::move(styles)), m_base1904(base1904)
+    {
+    }
+
+    void rowStarts(int r)
+    {
+        m_row = r > m_row ? r : m_row + 1;
+        if (m_row > 1048576)
+            fail(m_path, QStringLiteral("行数超出范围。"));
+        while (m_sheet.rowCount() < m_row - 1)
+            m_sheet.appendRow({}, {});
+        m_cells.clear();
+        m_kinds.clear();
+        m_column = 0;
+    }
+    void cellStarts(QStringView reference, QStringView t, QStringView s)
+    {
+        const int c = columnOf(reference);
+        m_column = c > 0 ? c : m_column + 1;
+        if (m_column < 1 || m_column > 16384)
+            fail(m_path, QStringLiteral("列超出范围。"));
+        m_type = t.toString();
+        m_style = s.toInt();
+        m_value.clear();
+        m_inlineText.clear();
+        m_hasInline = false;
+    }
+    void setValue(QString value) { m_value = std::move(value); }
+    void setInlineText(QString text)
+    {
+        m_inlineText = std::move(text);
+        m_hasInline = true;
+    }
+    void cellEnds()
+    {
+        char kind = SheetData::Text;
+        const QString text = cellText(&kind);
+        if (text.isEmpty())
+            return;
+        while (m_cells.size() < m_column) {
+            m_cells.append(QString());
+            m_kinds.append(char(SheetData::Empty));
+        }
+        m_cells[m_column - 1] = text;
+        m_kinds[m_column - 1] = kind;
+    }
+    void rowEnds()
+    {
+        m_sheet.appendRow(std::move(m_cells), std::move(m_kinds));
+        m_cells = {};
+        m_kinds = {};
+    }
+    SheetData finish()
+    {
+        m_sheet.finish();
+        return std::move(m_sheet);
+    }
+
+private:
+    // The text the cell being read shows, and its kind.
+    QString cellText(char *kind) const
+    {
+        if (m_type == QLatin1String("s") && !m_value.isEmpty()) {
+            bool ok = false;
+            const int index = m_value.toInt(&ok);
+            if (!ok || index < 0 || index >= m_strings.size())
+                fail(m_path, QStringLiteral("单元格引用了不存在的文字。"));
+            return m_strings.at(index);
+        }
+        if (m_type == QLatin1String("s"))
+            return {}; // a shared text without its number: an empty cell
+        if (m_type == QLatin1String("inlineStr"))
+            return m_hasInline ? m_inlineText : m_value;
+        if (m_type == QLatin1String("str") || m_type == QLatin1String("e"))
+            return m_value;
+        if (m_type == QLatin1String("b")) {
+            *kind = SheetData::Boolean;
+            return m_value.isEmpty() ? QString()
+                   : m_value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        }
+        if (m_value.isEmpty())
+            return {};
+        bool ok = false;
+        const double number = m_value.toDouble(&ok);
+        if (!ok)
+            return m_value;
+        const NumberFormat format = m_style >= 0 && m_style < m_styles.size() ? m_styles.at(m_style) : NumberFormat{};
+        *kind = format.kind == NumberFormat::Date || format.kind == NumberFormat::DateTime
+                        || format.kind == NumberFormat::Time
+                    ? SheetData::Date
+                    : SheetData::Number;
+        return shownNumber(number, format, m_base1904);
+    }
+
+    QString m_path;
+    QStringList m_strings;
+    QList<NumberFormat> m_styles;
+    bool m_base1904;
+    SheetData m_sheet;
+    QStringList m_cells;
+    QByteArray m_kinds;
+    int m_row = 0;       // the row being read
+    int m_column = 0;    // the cell being read
+    QString m_type;      // its t attribute
+    int m_style = 0;     // its s attribute
+    QString m_value;     // its <v> text
+    QString m_inlineText;
+    bool m_hasInline = false;
+};
+
+// A sheet written the plain way, scanned byte by byte.
+void readPlainSheet(const QByteArray &sheetXml, XlsxSheetBuilder &sheet, const QString &path, const QString &sheetPath)
+{
+    FastXml xml(sheetXml);
+    while (xml.next()) {
+        const QByteArrayView tag = xml.tag();
+        if (tag == "row") {
+            if (xml.closing())
+                sheet.rowEnds();
+            else {
+                sheet.rowStarts(xml.attribute("r").toInt());
+                if (xml.selfClosing())
+                    sheet.rowEnds();
+            }
+        } else if (tag == "c" && !xml.closing()) {
+            sheet.cellStarts(xml.attribute("r"), xml.attribute("t"), xml.attribute("s"));
+            if (xml.selfClosing()) {
+                sheet.cellEnds();
+                continue;
+            }
+            // The cell's content up to </c>: its value or its inline text.
+            while (xml.next()) {
+                const QByteArrayView inner = xml.tag();
+                if (inner == "c" && xml.closing())
+                    break;
+                if (inner == "v" && !xml.closing() && !xml.selfClosing())
+                    sheet.setValue(xml.textUntilClose("v"));
+                else if (inner == "is" && !xml.closing() && !xml.selfClosing())
+                    sheet.setInlineText(xml.stringItem("is"));
+            }
+            sheet.cellEnds();
+        }
+    }
+    if (!xml.ok())
+        fail(path, QStringLiteral("%1 已损坏。").arg(sheetPath));
+}
+
+// Any other sheet, through the general XML reader.
+void readSheet(const QByteArray &sheetXml, XlsxSheetBuilder &sheet, const QString &path, const QString &sheetPath)
+{
+    QXmlStreamReader xml(sheetXml);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QStringView name = xml.name();
+            if (name == QLatin1String("row")) {
+                sheet.rowStarts(xml.attributes().value(QLatin1String("r")).toInt());
+            } else if (name == QLatin1String("c")) {
+                const auto a = xml.attributes();
+                sheet.cellStarts(a.value(QLatin1String("r")), a.value(QLatin1String("t")), a.value(QLatin1String("s")));
+            } else if (name == QLatin1String("v")) {
+                sheet.setValue(xml.readElementText());
+            } else if (name == QLatin1String("is")) {
+                sheet.setInlineText(stringItem(xml));
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("c"))
+                sheet.cellEnds();
+            else if (xml.name() == QLatin1String("row"))
+                sheet.rowEnds();
+        }
+    }
+    checkXml(xml, path, sheetPath);
+}
+
+} // namespace
+
+SheetData Spreadsheet::readXlsx(const QString &path)
+{
+    const ZipArchive zip(path);
+    const XlsxWorkbook workbook = readWorkbook(zip, path);
+    QStringList strings = readSharedStrings(zip, path, findByType(workbook.rels, QLatin1String("/sharedStrings")));
+    QList<NumberFormat> styles = readStyles(zip, path, findByType(workbook.rels, QLatin1String("/styles")));
+    XlsxSheetBuilder sheet(path, std::move(strings), std::move(styles), workbook.base1904);
+    const QByteArray sheetXml = zip.read(workbook.sheetPath);
+    if (isPlainSpreadsheetXml(sheetXml, "<sheetData"))
+        readPlainSheet(sheetXml, sheet, path, workbook.sheetPath);
+    else
+        readSheet(sheetXml, sheet, path, workbook.sheetPath);
+    return sheet.finish();
+}

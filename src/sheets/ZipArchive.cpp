@@ -1,0 +1,51 @@
+#include "ZipArchive.h"
+#include "SheetReading.h"
+
+#include <QFile>
+#include <zip.h>
+
+namespace SheetReading {
+
+ZipArchive::ZipArchive(const QString &path) : m_path(path)
+{
+    int error = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!m_zip)
+        fail(path, QStringLiteral("文件不是有效的Excel或OpenDocument表格文件。"));
+}
+
+ZipArchive::~ZipArchive()
+{
+    zip_discard(m_zip);
+}
+
+bool ZipArchive::contains(const QString &name) const
+{
+    return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+}
+
+QByteArray ZipArchive::read(const QString &name, bool optional) const
+{
+    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        if (optional)
+            return {};
+        fail(m_path, QStringLiteral("缺少 %1。").arg(name));
+    }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+        || stat.size > zip_uint64_t(1) << 31)
+        fail(m_path, QStringLiteral("%1 太大或已损坏。").arg(name));
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file)
+        fail(m_path, QStringLiteral("%1 无法解压。").arg(name));
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, bytes.data(), stat.size);
+    zip_fclose(file);
+    if (got < 0 || zip_uint64_t(got) != stat.size)
+        fail(m_path, QStringLiteral("%1 无法解压。").arg(name));
+    return bytes;
+}
+
+} // namespace SheetReading
