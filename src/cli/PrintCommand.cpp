@@ -1,5 +1,6 @@
 #include "PrintCommand.h"
 
+#include "report/ReportContact.h"
 #include "report/GridPages.h"
 #include "report/MoneyInCapitals.h"
 #include "store/queries/ReportRows.h"
@@ -275,14 +276,12 @@ int printReport(QStringList args, const QString &database)
         Shared::openCompanyInfo(info);
         Report::DatasetValues values(&rows);
         values.addDataset(QStringLiteral("Info"), &info);
-        // The contact name as the data module's report callback gives it.
-        const int column = rows.fieldIndex(everyContact ? QStringLiteral("contactname") : QStringLiteral("MainContact"));
-        values.setVariables([&rows, variable, column, defaultContact](const QString &name, int row) -> std::optional<QVariant> {
-            if (name.compare(variable, Qt::CaseInsensitive) != 0)
-                return std::nullopt;
-            const QString value = Dataset::displayText(rows.value(row, column));
-            return QVariant(value.isEmpty() ? defaultContact : value);
-        });
+        // The contact name by the same rule as the windows' printouts.
+        ReportContactOptions contact;
+        contact.fillContact = true;
+        contact.useMainContact = everyContact ? 0 : 1;
+        contact.defaultContact = defaultContact;
+        ReportContact::provide(values, contact, rows, variable);
         Report::ReportRenderer renderer(*document, &values, ProgramDir::path());
         if (firstLabel > 0)
             renderer.setFirstLabel(firstLabel);

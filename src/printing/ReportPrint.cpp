@@ -41,20 +41,8 @@ std::shared_ptr<Prepared> prepare(Session *session, const Request &request, QStr
     for (auto it = request.named.cbegin(); it != request.named.cend(); ++it)
         values->addDataset(it.key(), it.value());
     // The report's callback: the contact name of the printed row, by the data module's rule.
-    if (request.contact.fillContact && request.rows) {
-        const ReportContactOptions options = request.contact;
-        Dataset *rows = request.rows;
-        const QString variable = report->contactVariable();
-        values->setVariables([options, rows, variable](const QString &name, int row) -> std::optional<QVariant> {
-            if (name.compare(variable, Qt::CaseInsensitive) != 0 || row < 0 || row >= rows->recordCount())
-                return std::nullopt;
-            if (rows->currentRow() != row)
-                rows->setCurrentRow(row);
-            if (auto value = ReportContact::value(options, *rows, name, variable))
-                return QVariant(*value);
-            return std::nullopt;
-        });
-    }
+    if (request.contact.fillContact && request.rows)
+        ReportContact::provide(*values, request.contact, *request.rows, report->contactVariable());
     auto renderer = std::make_unique<Report::ReportRenderer>(std::move(*document), values.get(), ProgramDir::path());
     for (auto it = request.objectTexts.cbegin(); it != request.objectTexts.cend(); ++it)
         renderer->setObjectText(it.key(), it.value());

@@ -1004,16 +1004,8 @@ void TFrm_Designer::preview()
             options.fillContact = true;
             options.useMainContact = 1;
             options.defaultContact = QStringLiteral("负责人");
-            Dataset *rows = pages->rows.get();
-            const QString variable = m_report ? m_report->contactVariable() : QStringLiteral("contactname");
-            pages->values->setVariables([rows, options, variable](const QString &name, int row) -> std::optional<QVariant> {
-                if (name.compare(variable, Qt::CaseInsensitive) != 0 || row < 0 || row >= rows->recordCount())
-                    return std::nullopt;
-                rows->setCurrentRow(row);
-                if (auto value = ReportContact::value(options, *rows, name, variable))
-                    return QVariant(*value);
-                return std::nullopt;
-            });
+            ReportContact::provide(*pages->values, options, *pages->rows,
+                                   m_report ? m_report->contactVariable() : QStringLiteral("contactname"));
         }
         pages->values->addDataset(QStringLiteral("Info"), m_session->company().info());
     } catch (const DbError &error) {

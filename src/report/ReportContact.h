@@ -4,6 +4,7 @@
 #include <optional>
 
 class Dataset;
+namespace Report { class DatasetValues; }
 
 // Who a printout names as its contact: the row's main contact or the contact of the row,
 // with a stated name for rows that have none. The main window keeps the choices of its
@@ -16,8 +17,15 @@ struct ReportContactOptions
 };
 
 namespace ReportContact {
-// The value of the template's contact variable for the current row of rows, when requested
-// is that variable (compared without case) and filling is on; nothing otherwise.
+// The value of the template's contact variable for a row of rows (the current row when
+// none is given), when requested is that variable (compared without case) and filling is
+// on; nothing otherwise. A missing contact column throws the field-not-found DbError.
 std::optional<QString> value(const ReportContactOptions &options, const Dataset &rows, const QString &requested,
                              const QString &variable);
+std::optional<QString> valueAt(const ReportContactOptions &options, const Dataset &rows, int row,
+                               const QString &requested, const QString &variable);
+// Lets the printed rows' values answer the template's contact variable by the rule above:
+// what the preview, the designer's sample and kehu-cli print all use.
+void provide(Report::DatasetValues &values, const ReportContactOptions &options, const Dataset &rows,
+             const QString &variable);
 } // namespace ReportContact
