@@ -25,15 +25,8 @@ SalesArea::SalesArea(Dataset *customers, QObject *parent) : QObject(parent)
                                       [this](const Dataset &lines, int row) -> QVariant {
         if (!billEditorExists())
             return {};
-        return lineAmount(lines.value(row, lines.fieldIndex(QStringLiteral("Number"))),
-                          lines.value(row, lines.fieldIndex(QStringLiteral("SalePrice"))),
-                          lines.value(row, lines.fieldIndex(QStringLiteral("Discount"))));
+        return Bills::lineAmountOf(lines, row);
     });
-}
-
-QVariant SalesArea::lineAmount(const QVariant &number, const QVariant &salePrice, const QVariant &discount)
-{
-    return Bills::lineAmount(number, salePrice, discount);
 }
 
 void SalesArea::closeCustomerLists()

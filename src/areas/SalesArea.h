@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariant>
 
 class Dataset;
 
@@ -26,7 +25,6 @@ public:
     // The bill editor registers itself here; line amounts are calculated only while it exists.
     void setBillEditor(QObject *editor) { m_billEditor = editor; }
     bool billEditorExists() const { return !m_billEditor.isNull(); }
-    static QVariant lineAmount(const QVariant &number, const QVariant &salePrice, const QVariant &discount);
 
     // Closes the lists that follow a customer.
     void closeCustomerLists();

@@ -40,7 +40,7 @@ std::shared_ptr<Prepared> prepare(Session *session, const Request &request, QStr
     values->addDataset(QStringLiteral("Info"), session->company().info());
     for (auto it = request.named.cbegin(); it != request.named.cend(); ++it)
         values->addDataset(it.key(), it.value());
-    // The report's callback: the contact name of the printed row, by the data module's rule.
+    // The report's callback: the contact name of the printed row.
     if (request.contact.fillContact && request.rows)
         ReportContact::provide(*values, request.contact, *request.rows, report->contactVariable());
     auto renderer = std::make_unique<Report::ReportRenderer>(std::move(*document), values.get(), ProgramDir::path());

@@ -8,8 +8,8 @@
 #include "TFrm_Preview.h"
 #include "report/ReportContact.h"
 #include "areas/CompanyArea.h"
+#include "store/queries/Bills.h"
 #include "store/Dataset.h"
-#include "areas/SalesArea.h"
 #include "store/Connection.h"
 #include "ui/Session.h"
 #include "store/queries/ReportRows.h"
@@ -992,8 +992,7 @@ void TFrm_Designer::preview()
             pages->values->setVariables([lines](const QString &name, int row) -> std::optional<QVariant> {
                 if (name.compare(u"money", Qt::CaseInsensitive) != 0 || row < 0 || row >= lines->recordCount())
                     return std::nullopt;
-                auto field = [lines, row](const char *f) { return lines->value(row, lines->fieldIndex(QString::fromLatin1(f))); };
-                return SalesArea::lineAmount(field("Number"), field("SalePrice"), field("Discount"));
+                return Bills::lineAmountOf(*lines, row);
             });
             pages->values->addDataset(QStringLiteral("Custom"), pages->customer.get());
             pages->values->addDataset(QStringLiteral("Bill"), pages->header.get());

@@ -3,12 +3,6 @@
 #include "report/ReportValues.h"
 #include "store/Dataset.h"
 
-std::optional<QString> ReportContact::value(const ReportContactOptions &options, const Dataset &rows,
-                                            const QString &requested, const QString &variable)
-{
-    return valueAt(options, rows, rows.currentRow(), requested, variable);
-}
-
 std::optional<QString> ReportContact::valueAt(const ReportContactOptions &options, const Dataset &rows, int row,
                                               const QString &requested, const QString &variable)
 {

@@ -17,11 +17,9 @@ struct ReportContactOptions
 };
 
 namespace ReportContact {
-// The value of the template's contact variable for a row of rows (the current row when
-// none is given), when requested is that variable (compared without case) and filling is
-// on; nothing otherwise. A missing contact column throws the field-not-found DbError.
-std::optional<QString> value(const ReportContactOptions &options, const Dataset &rows, const QString &requested,
-                             const QString &variable);
+// The value of the template's contact variable for a row of rows, when requested is that
+// variable (compared without case) and filling is on; nothing otherwise. A missing contact
+// column throws the field-not-found DbError.
 std::optional<QString> valueAt(const ReportContactOptions &options, const Dataset &rows, int row,
                                const QString &requested, const QString &variable);
 // Lets the printed rows' values answer the template's contact variable by the rule above:

@@ -5,6 +5,7 @@
 #include "report/ReportContact.h"
 #include "ui/LookupCombo.h"
 #include "store/Connection.h"
+#include "store/queries/Bills.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
@@ -289,7 +290,7 @@ void TestDataModule::lineAmountRounding()
     QFETCH(double, price);
     QFETCH(double, discount);
     QFETCH(double, amount);
-    QCOMPARE(SalesArea::lineAmount(number, price, discount).toDouble(), amount);
+    QCOMPARE(Bills::lineAmount(number, price, discount).toDouble(), amount);
 }
 
 void TestDataModule::contactVariableRule_data()
@@ -328,7 +329,7 @@ void TestDataModule::contactVariableRule()
     rows.setSql(QStringLiteral("select * from S_ViewCust where CustCode in(1)"));
     rows.open();
     const ReportContactOptions options{fill, useMain, QStringLiteral("先生/女士")};
-    const std::optional<QString> value = ReportContact::value(options, rows, requested, variable);
+    const std::optional<QString> value = ReportContact::valueAt(options, rows, rows.currentRow(), requested, variable);
     QCOMPARE(value.has_value() ? *value : QStringLiteral("-"), expected);
 }
 

@@ -15,6 +15,13 @@ QVariant lineAmount(const QVariant &number, const QVariant &salePrice, const QVa
     return double(std::nearbyintl(amount * 10000.0L) / 10000.0L);
 }
 
+QVariant lineAmountOf(const Dataset &lines, int row)
+{
+    return lineAmount(lines.value(row, lines.fieldIndex(QStringLiteral("Number"))),
+                      lines.value(row, lines.fieldIndex(QStringLiteral("SalePrice"))),
+                      lines.value(row, lines.fieldIndex(QStringLiteral("Discount"))));
+}
+
 double linesTotal(const Dataset &lines)
 {
     const int money = lines.fieldIndex(QStringLiteral("money"));
@@ -26,11 +33,7 @@ double linesTotal(const Dataset &lines)
 
 void addLineAmount(Dataset &lines)
 {
-    lines.addCalculatedField(QStringLiteral("money"), FieldKind::Currency, [](const Dataset &rows, int row) -> QVariant {
-        return lineAmount(rows.value(row, rows.fieldIndex(QStringLiteral("Number"))),
-                          rows.value(row, rows.fieldIndex(QStringLiteral("SalePrice"))),
-                          rows.value(row, rows.fieldIndex(QStringLiteral("Discount"))));
-    });
+    lines.addCalculatedField(QStringLiteral("money"), FieldKind::Currency, &lineAmountOf);
 }
 
 QString numberPrefix(const QDate &day)
