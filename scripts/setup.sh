@@ -20,6 +20,9 @@ PACKAGES=(
   # Chinese text on screen and in printouts; printouts draw with WenQuanYi Zen Hei, whose
   # PDFs read back as printed (Noto CJK's shared glyphs turn 人 into a radical in a PDF's text)
   fonts-noto-cjk fonts-wqy-zenhei
+  # the Unihan readings (unicode-data, bzip2-compressed) the build turns into the pinyin
+  # table of the search keys; bzip2 unpacks them at build time
+  unicode-data bzip2
   # the virtual display run.sh starts without a desktop
   xvfb xauth
   # fuzzing and the sanitizer runtimes clang links (libclang-rt-14-dev is only recommended

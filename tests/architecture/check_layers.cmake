@@ -4,6 +4,7 @@
 #    string or inside one;
 #  - folders include only the layers below them, so there is no include circle (CMake's
 #    include paths per library refuse the same, see kehu_layer in src/CMakeLists.txt):
+#      text (search and duplicate keys, QtCore only)  <-  store
 #      store  <-  report  <-  areas;   store  <-  ui;   areas, ui  <-  data (the data module)
 #      areas, ui  <-  printing, main  <-  customers, sales, activities, admin, tools  <-  app
 #      data  <-  main (the main window owns the data module), app
@@ -17,20 +18,21 @@ if(NOT SRC)
   message(FATAL_ERROR "SRC not given")
 endif()
 
-set(allowed_store store)
-set(allowed_sheets store sheets)
-set(allowed_report store report)
-set(allowed_areas store report areas)
-set(allowed_ui store ui)
-set(allowed_data store report areas ui data)
-set(allowed_printing store report areas ui printing)
-set(allowed_main store report areas ui data sheets main)
+set(allowed_text text)
+set(allowed_store text store)
+set(allowed_sheets text store sheets)
+set(allowed_report text store report)
+set(allowed_areas text store report areas)
+set(allowed_ui text store ui)
+set(allowed_data text store report areas ui data)
+set(allowed_printing text store report areas ui printing)
+set(allowed_main text store report areas ui data sheets main)
 foreach(sub customers sales activities admin tools)
-  set(allowed_${sub} store report areas ui printing sheets main ${sub})
+  set(allowed_${sub} text store report areas ui printing sheets main ${sub})
 endforeach()
-set(allowed_app store report areas ui data printing sheets main customers sales activities admin tools app)
-set(allowed_cli store report sheets cli)
-set(statement_free_folders areas ui data printing main customers sales activities admin tools app report cli sheets)
+set(allowed_app text store report areas ui data printing sheets main customers sales activities admin tools app)
+set(allowed_cli text store report sheets cli)
+set(statement_free_folders text areas ui data printing main customers sales activities admin tools app report cli sheets)
 set(subsystems customers sales activities admin tools)
 
 set(failures "")
