@@ -1,5 +1,6 @@
 #include "CustomerToolCommands.h"
 #include "TFrm_BatchEdit.h"
+#include "TFrm_Duplicates.h"
 #include "TFrm_Custom.h"
 #include "TFrm_Email.h"
 #include "TFrm_Field.h"
@@ -26,6 +27,10 @@ void installCustomerToolCommands(Session *session)
             return;
         TFrm_Field dialog(session, QStringLiteral("Custom"), session->dialogParent());
         *chooser = &dialog;
+        dialog.exec();
+    });
+    session->setHandler(QString::fromLatin1(Cmd::FindDuplicates), [session] {
+        TFrm_Duplicates dialog(session, session->dialogParent());
         dialog.exec();
     });
     session->setHandler(QString::fromLatin1(Cmd::ExportEmail), [session] {

@@ -13,6 +13,7 @@
 #include "store/Transaction.h"
 #include "store/queries/Contacts.h"
 #include "store/queries/Customers.h"
+#include "store/queries/Duplicates.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/Platform.h"
@@ -271,6 +272,8 @@ void TFrm_AddCust::saveNew(qint64 code, const QString &company)
         remind(QStringLiteral("客户名称有重复!"), ui->Edit_CustName);
         return;
     }
+    if (!confirmNotDuplicate(company))
+        return;
     Dataset *customers = m_session->customers().list();
     if (!customers->isOpen())
         customers->open();
@@ -284,6 +287,24 @@ void TFrm_AddCust::saveNew(qint64 code, const QString &company)
     }
     resetForNext();
     markClean();
+}
+
+// A new customer that looks like stored ones (the same company name written otherwise, the
+// same phone or e-mail) is saved only when the clerk says so; 否 is the default.
+bool TFrm_AddCust::confirmNotDuplicate(const QString &company)
+{
+    const Duplicates::Candidate candidate{company, ui->Edit_Main->text().trimmed(), ui->Edit_tel->text().trimmed(),
+                                          ui->Edit_Mobile->text().trimmed(), ui->Edit_Email->text().trimmed()};
+    const QList<Duplicates::Customer> likely = Duplicates::likelyOf(*m_session->connection(), candidate);
+    if (likely.isEmpty())
+        return true;
+    const Msg::Answer answer = Messages::box(this, Duplicates::warningText(likely) + QStringLiteral("\n\n仍要保存吗?"),
+                                             Reminder, Msg::Icon::Question, Msg::Buttons::YesNoDefaultNo);
+    if (answer == Msg::Answer::Yes)
+        return true;
+    ui->pages->setCurrentIndex(0);
+    ui->Edit_CustName->setFocus();
+    return false;
 }
 
 // The customer row, and what its contacts and schedules copy of it, change together or

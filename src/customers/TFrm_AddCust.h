@@ -50,6 +50,7 @@ private:
     void remind(const QString &text, QWidget *focus = nullptr);
     void writeColumns(Dataset *customers, qint64 code, const QString &company, bool withDate);
     void saveNew(qint64 code, const QString &company);
+    bool confirmNotDuplicate(const QString &company);
     void saveChanges(qint64 code, const QString &company);
 
     std::unique_ptr<Ui::TFrm_AddCust> ui;

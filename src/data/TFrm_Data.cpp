@@ -1,4 +1,5 @@
 #include "TFrm_Data.h"
+#include "store/SearchKeys.h"
 #include "store/DatabaseKey.h"
 #include "store/KeyRing.h"
 #include "ui/DatabaseKeyPrompt.h"
@@ -9,6 +10,7 @@
 #include "ui/Messages.h"
 
 #include <QDir>
+#include <QProgressDialog>
 #include <cmath>
 
 TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
@@ -85,6 +87,7 @@ void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
         if (!differences.acceptable())
             throw DbError(SchemaCheck::refusalText(differences), DbError::Kind::NotOurDatabase);
     }
+    catchUpSearchKeys(*opened);
     for (Dataset *query : queries())
         query->setConnection(opened.get());
     m_connection = std::move(opened);
@@ -92,6 +95,29 @@ void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
     // The queries were closed with the old connection: a compaction, a restore or a new key
     // must not leave the printouts without their sender.
     reopenSharedQueries();
+}
+
+void TFrm_Data::catchUpSearchKeys(Connection &connection)
+{
+    // The keys of pinyin search and of the duplicate check: made for a database from before
+    // them, and for rows changed outside the program. Without them searches still match
+    // names as typed, so a failure here (a busy file) does not keep the database closed.
+    try {
+        if (!SearchKeys::prepare(connection))
+            return;
+        std::unique_ptr<QProgressDialog> shown;
+        SearchKeys::repair(connection, [&shown](qint64 done, qint64 total) {
+            if (!shown) {
+                shown = std::make_unique<QProgressDialog>(QStringLiteral("正在建立拼音检索和查重所用的索引..."), QString(), 0, 100);
+                shown->setWindowTitle(Msg::ProgramTitle);
+                shown->setMinimumDuration(500);
+                shown->setCancelButton(nullptr);
+            }
+            shown->setValue(total > 0 ? int(qMin<qint64>(100, done * 100 / total)) : 100);
+        });
+    } catch (const DbError &error) {
+        qWarning("search keys not brought up to date: %s", qPrintable(error.text()));
+    }
 }
 
 void TFrm_Data::reopenSharedQueries()

@@ -66,6 +66,8 @@ public:
     QList<Dataset *> queries() const;
 
 private:
+    static void catchUpSearchKeys(Connection &connection);
+
     std::unique_ptr<IniSettings> m_settings;
     std::unique_ptr<Connection> m_connection;
     CustomerArea *m_customers;

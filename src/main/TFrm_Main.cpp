@@ -110,7 +110,7 @@ const char *const WritingCommands[] = {
     Cmd::AddSchedule, Cmd::EditSchedule, Cmd::DelSchedule, Cmd::AddDaily, Cmd::EditDaily, Cmd::DelDaily,
     Cmd::AddGoods, Cmd::EditGoods, Cmd::DelGoods, Cmd::AddBill, Cmd::EditBill, Cmd::DelBill,
     Cmd::M_ClearData, Cmd::Cust_Category, Cmd::Goods_Category, Cmd::M_Other, Cmd::M_UserList, Cmd::M_Company,
-    Cmd::M_CompactDB, Cmd::ImportCustomers, Cmd::ChangePassword, Cmd::CompanyEntry};
+    Cmd::M_CompactDB, Cmd::ImportCustomers, Cmd::ChangePassword, Cmd::CompanyEntry, Cmd::FindDuplicates};
 
 // Menu entries that rights slot 1 shows or hides.
 const char *const SystemEntries[] = {"Sys_Compact", "Sys_User", "sys_Import", "Sys_Company", "Sys_Backup", "Sys_DbKey"};
@@ -229,7 +229,7 @@ const QStringList &TFrm_Main::handlerNames()
                                   Cmd::CompanyEntry, Cmd::PrintLabels, Cmd::Reminders, Cmd::Calculator,
                                   Cmd::TextEditor, Cmd::WriteToAuthor, Cmd::About, Cmd::BatchEdit,
                                   Cmd::CascadeWindows, Cmd::TileWindows, Cmd::CloseAllWindows, Cmd::NextWindow,
-                                  Cmd::CloseWindow})
+                                  Cmd::CloseWindow, Cmd::FindDuplicates})
             list.append(QString::fromLatin1(entry));
         return list;
     }();
@@ -440,6 +440,8 @@ void TFrm_Main::createMenus()
     QMenu *contacts = addSubmenu(dataMenu, "N23", QStringLiteral("联系人资料"));
     contacts->addActions({AddContact, EditContact, DelContact});
     dataMenu->addSeparator();
+    addEntry(dataMenu, Cmd::FindDuplicates, QStringLiteral("查找重复客户"));
+    dataMenu->addSeparator();
     addBoundEntry(dataMenu, "Sys_Other", M_Other);
     dataMenu->addSeparator();
     addEntry(dataMenu, "Sys_Company", QStringLiteral("公司信息"));
@@ -601,6 +603,8 @@ void TFrm_Main::applyRights()
     }
     for (const char *name : SystemEntries)
         setEntryShown(menuEntry(QString::fromLatin1(name)), right(1));
+    // Duplicates are looked for over every operator's customers.
+    setEntryShown(menuEntry(QString::fromLatin1(Cmd::FindDuplicates)), right(1) || right(int(Right::ExportAndViewAll)));
 
     const bool readOnly = m_data && m_data->isReadOnly();
     for (const char *name : WritingCommands) {

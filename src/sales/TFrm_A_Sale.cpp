@@ -82,7 +82,7 @@ void TFrm_A_Sale::fillCustomers()
         WaitCursor wait;
         const QString typed = ui->Combo_Cust->currentText();
         ui->Combo_Cust->clear();
-        ui->Combo_Cust->addItems(Sales::customerCompanies(m_session->connection()));
+        ui->Combo_Cust->addItems(Sales::customerCompanies(m_session->connection(), typed));
         ui->Combo_Cust->setEditText(typed);
     });
 }

@@ -2,6 +2,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "FieldValue.h"
+#include "SearchKeys.h"
 
 namespace {
 
@@ -39,11 +40,34 @@ qlonglong BaseTableWriter::insert(const QList<QVariant> &values)
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_connection.quoteName(m_table))
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(m_connection.quoteName(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    Statement statement(m_connection, sql);
-    for (int i = 0; i < bound.size(); ++i)
-        statement.bind(i + 1, bound.at(i));
-    statement.step();
-    return qlonglong(m_connection.lastInsertId());
+    const auto insertRow = [&] {
+        Statement statement(m_connection, sql);
+        for (int i = 0; i < bound.size(); ++i)
+            statement.bind(i + 1, bound.at(i));
+        statement.step();
+        return qlonglong(m_connection.lastInsertId());
+    };
+    if (!SearchKeys::isKeyed(m_table))
+        return insertRow();
+    // The row and its search keys are stored together or not at all.
+    qlonglong key = 0;
+    const auto insertKeyed = [&] {
+        key = insertRow();
+        SearchKeys::rowWritten(m_connection, m_table, key);
+    };
+    if (m_connection.inTransaction()) {
+        insertKeyed();
+        return key;
+    }
+    m_connection.begin();
+    try {
+        insertKeyed();
+        m_connection.commit();
+    } catch (...) {
+        m_connection.rollback();
+        throw;
+    }
+    return key;
 }
 
 bool BaseTableWriter::readStoredRow(const QVariant &key, QList<QVariant> *values)
@@ -111,6 +135,7 @@ void BaseTableWriter::update(const QList<QVariant> &original, const QList<QVaria
         statement.step();
         if (m_connection.changes() == 0)
             throw DbError(goneMessage());
+        SearchKeys::rowWritten(m_connection, m_table, values.at(m_keyField));
         if (ownTransaction)
             m_connection.commit();
     } catch (...) {
@@ -131,4 +156,5 @@ void BaseTableWriter::remove(const QVariant &key)
                                           .arg(m_connection.quoteName(m_table), quotedField(m_keyField)));
     statement.bind(1, key);
     statement.step();
+    SearchKeys::rowRemoved(m_connection, m_table, key);
 }

@@ -37,6 +37,31 @@ QString schemaSql(SqlEngine engine)
     return fileSchema();
 }
 
+static const QString &searchKeySchema()
+{
+    static const QString text = resourceText(QStringLiteral(":/store/sql/search_keys.sql"));
+    return text;
+}
+
+QString searchKeySql(SqlEngine engine)
+{
+    if (engine == SqlEngine::Postgres)
+        return SchemaTranslation::toPostgres(searchKeySchema());
+    return searchKeySchema();
+}
+
+QStringList searchKeyTables()
+{
+    static const QStringList names = [] {
+        QStringList tables;
+        for (const auto &column : SchemaTranslation::declaredColumns(searchKeySchema()))
+            if (!tables.contains(column.table))
+                tables.append(column.table);
+        return tables;
+    }();
+    return names;
+}
+
 QString initialRowsSql(SqlEngine engine)
 {
     const QString rows = resourceText(QStringLiteral(":/store/sql/initial_rows.sql"));
@@ -67,6 +92,7 @@ void createDatabase(const QString &path)
     try {
         connection->begin();
         connection->execScript(schemaSql());
+        connection->execScript(searchKeySql());
         connection->execScript(initialRowsSql());
         connection->commit();
     } catch (...) {

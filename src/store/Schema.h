@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "SchemaTranslation.h"
 #include "SqlEngine.h"
@@ -22,6 +23,12 @@ void createDatabase(const QString &path);
 // initial rows end by moving every autonumber sequence past the keys they inserted.
 QString schemaSql(SqlEngine engine = SqlEngine::Sqlite);
 QString initialRowsSql(SqlEngine engine = SqlEngine::Sqlite);
+// The search-key tables (store/sql/search_keys.sql, see SearchKeys.h): part of every new
+// database, and made by the program in a database from before them. A database without
+// them is still the program's: they are derived from its rows.
+QString searchKeySql(SqlEngine engine = SqlEngine::Sqlite);
+// The names of those tables.
+QStringList searchKeyTables();
 
 // Every table and view column with its type as the schema script declares it
 // ({"custom", "CustCode", "INTEGER"}, {"custom", "AddDate", "DATETEXT"} ...), in script

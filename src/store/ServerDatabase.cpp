@@ -60,6 +60,7 @@ void initialise(const QString &uri)
     connection->begin();
     try {
         connection->execScript(Schema::schemaSql(SqlEngine::Postgres));
+        connection->execScript(Schema::searchKeySql(SqlEngine::Postgres));
         connection->execScript(Schema::initialRowsSql(SqlEngine::Postgres));
         connection->commit();
     } catch (...) {

@@ -9,10 +9,14 @@ using PinyinTable::Data::ReadingSet;
 
 namespace {
 
-// A key holds at most this many variants: the primary full and initials variants, then
-// pairs for single alternate readings. Polyphones match where it is cheap; a keyword that
-// needs two characters read otherwise at once (rare in names) is not covered.
+// A key holds at most this many variants: the primary full and initials variants, the
+// pair in which every polyphone takes its first alternate reading, then pairs for single
+// alternate readings. Unihan's first reading is not always the one a place name is read
+// with (重 zhòng, 长 zhǎng), and 重庆长江 needs both read otherwise at once: the all-alternate
+// pair covers that. Other mixes of readings in one keyword are not covered.
 constexpr int MaxVariants = 8;
+// add()'s alternateAt for "every polyphone its first alternate".
+constexpr qsizetype EveryAlternate = -2;
 
 // Full-width ASCII forms (Ａ U+FF21, １ U+FF11, ＇ U+FF07) as their half-width letters. By
 // hand rather than through NFKC, which would allocate a normalised copy of every name.
@@ -65,7 +69,8 @@ public:
     explicit KeyWriter(const KeyChars &chars) : m_chars(chars) {}
 
     // Adds the variant in which the character at `alternateAt` takes reading `reading`
-    // (-1: every character its primary reading); `initials` keeps the first letters only.
+    // (-1: every character its primary reading; EveryAlternate: every polyphone its first
+    // alternate); `initials` keeps the first letters only.
     // Initials of zh, ch and sh syllables are the single letters z, c and s, as clerks type
     // them (长沙 cs, 上海 sh).
     void add(qsizetype alternateAt, int reading, bool initials)
@@ -79,7 +84,9 @@ public:
                 m_text.append(c.letter);
                 continue;
             }
-            const QLatin1StringView syllable = PinyinTable::reading(*c.readings, i == alternateAt ? reading : 0);
+            const int which = alternateAt == EveryAlternate ? (PinyinTable::readingCount(*c.readings) > 1 ? 1 : 0)
+                                                            : (i == alternateAt ? reading : 0);
+            const QLatin1StringView syllable = PinyinTable::reading(*c.readings, which);
             m_text.append(syllable.data(), initials ? 1 : syllable.size());
         }
         const qsizetype length = m_text.size() - start;
@@ -120,6 +127,8 @@ QString Pinyin::searchKey(QStringView name)
     KeyWriter key(chars);
     key.add(-1, 0, false);
     key.add(-1, 0, true);
+    key.add(EveryAlternate, 1, false);
+    key.add(EveryAlternate, 1, true);
     for (qsizetype i = 0; i < chars.size(); ++i) {
         if (!chars[i].readings)
             continue;

@@ -2,6 +2,7 @@
 #include "Run.h"
 #include "ColumnChoice.h"
 #include "store/Dataset.h"
+#include "store/SearchKeys.h"
 
 namespace Contacts {
 
@@ -16,9 +17,18 @@ QVariantList customerCodesMatching(Connection *connection, const QString &column
 {
     Run::requireIdentifier(column, QStringLiteral("列名"));
     Dataset rows(connection);
-    rows.setSql(QStringLiteral("select CustCode from Contact where ") + column
-                + QStringLiteral(" like :Pattern group by CustCode"));
+    // A name typed in Latin letters also matches by its pinyin.
+    const QString pinyin = SearchKeys::present(*connection) ? SearchKeys::pinyinPattern(key) : QString();
+    const QString byPinyin = pinyin.isEmpty()
+        ? QString() : SearchKeys::pinyinCondition(SearchKeys::Keyed::Contacts, column, QStringLiteral("Contact"),
+                                                 QStringLiteral("Pinyin"));
+    const QString plain = column + QStringLiteral(" like :Pattern");
+    rows.setSql(QStringLiteral("select CustCode from Contact where ")
+                + (byPinyin.isEmpty() ? plain : QLatin1Char('(') + plain + QStringLiteral(" or ") + byPinyin + QLatin1Char(')'))
+                + QStringLiteral(" group by CustCode"));
     rows.setParameter(QStringLiteral("Pattern"), QString(QLatin1Char('%') + key + QLatin1Char('%')));
+    if (!byPinyin.isEmpty())
+        rows.setParameter(QStringLiteral("Pinyin"), pinyin);
     rows.open();
     QVariantList codes;
     for (int row = 0; row < rows.recordCount(); ++row)

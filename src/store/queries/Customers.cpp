@@ -2,6 +2,7 @@
 #include "Run.h"
 #include "ColumnChoice.h"
 #include "store/Dataset.h"
+#include "store/SearchKeys.h"
 
 namespace Customers {
 
@@ -73,8 +74,18 @@ void openCategory(Dataset &query, const OperatorScope &scope, const QString &cat
 void openMatching(Dataset &query, const OperatorScope &scope, const QString &column, const QString &key)
 {
     Run::requireIdentifier(column, QStringLiteral("列名"));
-    openScoped(query, scope, QStringLiteral("Select * from custom where ") + column + QStringLiteral(" like :Pattern"));
+    // A name typed in Latin letters also matches by its pinyin (bjhx, beijing).
+    const QString pinyin = query.connection() && SearchKeys::present(*query.connection())
+        ? SearchKeys::pinyinPattern(key) : QString();
+    const QString byPinyin = pinyin.isEmpty()
+        ? QString() : SearchKeys::pinyinCondition(SearchKeys::Keyed::Customers, column, QStringLiteral("custom"),
+                                                 QStringLiteral("Pinyin"));
+    const QString plain = column + QStringLiteral(" like :Pattern");
+    openScoped(query, scope, QStringLiteral("Select * from custom where ")
+                                 + (byPinyin.isEmpty() ? plain : QLatin1Char('(') + plain + QStringLiteral(" or ") + byPinyin + QLatin1Char(')')));
     query.setParameter(QStringLiteral("Pattern"), QString(QLatin1Char('%') + key + QLatin1Char('%')));
+    if (!byPinyin.isEmpty())
+        query.setParameter(QStringLiteral("Pinyin"), pinyin);
     query.open();
 }
 
@@ -127,7 +138,19 @@ QStringList searchConditions(const Search &search, QVariantMap *parameters)
     if (!search.category.isEmpty())
         add(QStringLiteral("(category like :Category)"), QStringLiteral("Category"),
             QString(search.category + QLatin1Char('%')));
-    contains("company", "Company", search.company);
+    const QString companyPinyin = search.byPinyin ? SearchKeys::pinyinPattern(search.company) : QString();
+    if (!companyPinyin.isEmpty()) {
+        // A company typed in Latin letters also matches by its pinyin.
+        add(QStringLiteral("(company like :Company or ")
+                + SearchKeys::pinyinCondition(SearchKeys::Keyed::Customers, QStringLiteral("Company"),
+                                              QStringLiteral("custom"), QStringLiteral("CompanyPinyin"))
+                + QLatin1Char(')'),
+            QStringLiteral("Company"), QString(QLatin1Char('%') + search.company + QLatin1Char('%')));
+        if (parameters)
+            parameters->insert(QStringLiteral("CompanyPinyin"), companyPinyin);
+    } else {
+        contains("company", "Company", search.company);
+    }
     contains("address", "Address", search.address);
     contains("postcode", "Postcode", search.postcode);
     contains("custtype", "CustType", search.custType);
@@ -162,7 +185,9 @@ QString searchStatement(const Search &search, QVariantMap *parameters)
 bool openSearch(Dataset &query, const Search &search)
 {
     QVariantMap parameters;
-    const QString statement = searchStatement(search, &parameters);
+    Search criteria = search;
+    criteria.byPinyin = search.byPinyin && query.connection() && SearchKeys::present(*query.connection());
+    const QString statement = searchStatement(criteria, &parameters);
     if (statement.isEmpty())
         return false;
     query.setSql(statement);

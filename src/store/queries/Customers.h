@@ -53,6 +53,8 @@ struct Search
         url, email;
     std::optional<QDate> addedFrom, addedTo;
     QString salesman, income;
+    // A company of Latin letters also matches by its pinyin (where the database has the keys).
+    bool byPinyin = true;
 };
 // The condition of every filled criterion in the fixed order ("(company like :Company)",
 // "([Adddate]>=:AddedFrom)", "(F_User=:Salesman)", …); the values go into *parameters.

@@ -1,6 +1,7 @@
 #include "Goods.h"
 #include "Run.h"
 #include "store/Dataset.h"
+#include "store/SearchKeys.h"
 
 namespace Goods {
 
@@ -15,14 +16,22 @@ void openCategory(Dataset &query, const QString &categoryCode)
               {{"Category", QString(categoryCode + QLatin1Char('%'))}});
 }
 
-QString searchStatement(const SearchTexts &texts, SearchStyle style)
+QString searchStatement(const SearchTexts &texts, SearchStyle style, bool pinyin)
 {
     const QString like = style == SearchStyle::Search ? QStringLiteral(" like ") : QStringLiteral(" like");
     QStringList conditions;
     if (!texts.code.isEmpty())
         conditions.append(QStringLiteral("(GoodsCode") + like + QStringLiteral(":Code)"));
-    if (!texts.name.isEmpty())
-        conditions.append(QStringLiteral("(GoodsName") + like + QStringLiteral(":Name)"));
+    if (!texts.name.isEmpty()) {
+        // A name typed in Latin letters also matches by its pinyin.
+        if (pinyin && !SearchKeys::pinyinPattern(texts.name).isEmpty())
+            conditions.append(QStringLiteral("(GoodsName") + like + QStringLiteral(":Name or ")
+                              + SearchKeys::pinyinCondition(SearchKeys::Keyed::Goods, QStringLiteral("GoodsName"),
+                                                            QStringLiteral("T_Goods"), QStringLiteral("NamePinyin"))
+                              + QLatin1Char(')'));
+        else
+            conditions.append(QStringLiteral("(GoodsName") + like + QStringLiteral(":Name)"));
+    }
     if (!texts.unit.isEmpty())
         conditions.append(QStringLiteral("(GoodsUnit") + like + QStringLiteral(":Unit)"));
     if (conditions.isEmpty())
@@ -33,7 +42,8 @@ QString searchStatement(const SearchTexts &texts, SearchStyle style)
 void openSearch(Dataset &query, const SearchTexts &texts, SearchStyle style)
 {
     query.close();
-    query.setSql(searchStatement(texts, style));
+    const bool pinyin = query.connection() && SearchKeys::present(*query.connection());
+    query.setSql(searchStatement(texts, style, pinyin));
     const auto bind = [&query](const char *name, const QString &text) {
         if (!text.isEmpty())
             query.setParameter(QString::fromLatin1(name), QString(QLatin1Char('%') + text + QLatin1Char('%')));
@@ -41,6 +51,8 @@ void openSearch(Dataset &query, const SearchTexts &texts, SearchStyle style)
     bind("Code", texts.code);
     bind("Name", texts.name);
     bind("Unit", texts.unit);
+    if (query.sql().contains(QLatin1String(":NamePinyin")))
+        query.setParameter(QStringLiteral("NamePinyin"), SearchKeys::pinyinPattern(texts.name));
     query.open();
 }
 

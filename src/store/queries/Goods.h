@@ -27,7 +27,8 @@ enum class SearchStyle { Search, Picker };
 // The statement for the texts: "select * from [T_Goods] where " with the conditions
 // joined by "AND", or "select * from T_Goods" when every text is empty. The patterns are
 // bound as :Code, :Name and :Unit.
-QString searchStatement(const SearchTexts &texts, SearchStyle style);
+// With pinyin, a name of Latin letters also matches by its pinyin key (:NamePinyin).
+QString searchStatement(const SearchTexts &texts, SearchStyle style, bool pinyin = false);
 void openSearch(Dataset &query, const SearchTexts &texts, SearchStyle style);
 
 // Whether a goods with that code exists (compared without regard to case, as the column is).

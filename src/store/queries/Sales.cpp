@@ -1,6 +1,7 @@
 #include "Sales.h"
 #include "Run.h"
 #include "store/Dataset.h"
+#include "store/SearchKeys.h"
 
 namespace Sales {
 
@@ -39,11 +40,22 @@ void openAnalysis(Dataset &query, const Filter &filter)
     query.open();
 }
 
-QStringList customerCompanies(Connection *connection)
+QStringList customerCompanies(Connection *connection, const QString &typed)
 {
     // Streamed: the names are all that is wanted, no rows need keeping.
     Dataset query(connection);
-    query.setSql(QStringLiteral("select Company from custom"));
+    const QString pinyin = SearchKeys::present(*connection) ? SearchKeys::pinyinPattern(typed) : QString();
+    if (pinyin.isEmpty()) {
+        query.setSql(QStringLiteral("select Company from custom"));
+    } else {
+        // Latin letters typed pick the customers whose name has them or sounds so (bjhx).
+        query.setSql(QStringLiteral("select Company from custom where (Company like :Pattern or ")
+                     + SearchKeys::pinyinCondition(SearchKeys::Keyed::Customers, QStringLiteral("Company"),
+                                                   QStringLiteral("custom"), QStringLiteral("Pinyin"))
+                     + QStringLiteral(") order by CustID"));
+        query.setParameter(QStringLiteral("Pattern"), QString(QLatin1Char('%') + typed.trimmed() + QLatin1Char('%')));
+        query.setParameter(QStringLiteral("Pinyin"), pinyin);
+    }
     QStringList names;
     query.streamRows([] {}, [&names](const QList<QVariant> &values) { names.append(values.at(0).toString().trimmed()); });
     return names;

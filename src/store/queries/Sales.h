@@ -26,7 +26,8 @@ struct Filter
 QString analysisStatement(const Filter &filter);
 void openAnalysis(Dataset &query, const Filter &filter);
 
-// Every customer's company name with surrounding blanks removed, in stored order.
-QStringList customerCompanies(Connection *connection);
+// Every customer's company name with surrounding blanks removed, in stored order. A
+// keyword of Latin letters narrows them to the names that contain it or whose pinyin does.
+QStringList customerCompanies(Connection *connection, const QString &typed = {});
 
 } // namespace Sales

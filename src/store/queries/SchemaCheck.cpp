@@ -31,9 +31,14 @@ SchemaShape shapeOf(Connection &connection)
 {
     SchemaShape shape;
     Statement objects(connection, QStringLiteral(
-        "select type, name, coalesce(sql, '') from sqlite_master where name not like 'sqlite_%' order by type, name"));
+        "select type, name, coalesce(sql, ''), tbl_name from sqlite_master where name not like 'sqlite_%' order by type, name"));
+    // The search-key tables are derived from the rows and made again at opening where they
+    // are missing, so a file from before them, or one with them, is the same shape.
+    const QStringList derived = Schema::searchKeyTables();
     QStringList tableList;
     while (objects.step()) {
+        if (derived.contains(objects.value(3).toString(), Qt::CaseInsensitive))
+            continue;
         const QString type = objects.value(0).toString();
         const QString name = objects.value(1).toString();
         const QString key = name.toLower();

@@ -1,0 +1,179 @@
+// Pinyin search and the duplicate keys at a million customers, each against a raw baseline
+// measured in the same run:
+//   first screenful   the program's pinyin search (Customers::openMatching: first 100 rows
+//                     in hand when open() returns) / a raw `like` of the same names written
+//                     in Chinese on the indexed Company column, stepped to 100 rows
+//   whole result      the same, stepped to the end on both sides
+//   save              a customer saved through the dataset with its keys / without keys
+//   import            100,000 rows inserted as the import does, with their keys / without
+//   duplicate scan    Duplicates::groups / raw `group by … having count(*)>1` over the
+//                     same normalised keys
+//   first keying      SearchKeys::repair of a database without keys (printed, no baseline)
+// Usage: bench_search [--rows N] [--import N] [--repeat N]
+#include "BenchData.h"
+#include "RawEngine.h"
+#include "store/Connection.h"
+#include "store/Dataset.h"
+#include "store/Schema.h"
+#include "store/SearchKeys.h"
+#include "store/queries/Customers.h"
+#include "store/queries/Duplicates.h"
+#include "store/queries/Import.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+int option(const QStringList &args, const char *name, int fallback)
+{
+    const int at = int(args.indexOf(QString::fromLatin1(name)));
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+}
+
+// Steps a raw statement until `limit` rows (0: all); returns the rows.
+int rawRows(RawEngine &raw, const QString &sql, int limit)
+{
+    sqlite3_stmt *stmt = raw.prepare(sql);
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            sqlite3_column_text(stmt, c);
+        if (++rows == limit)
+            break;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+void line(const char *what, double ours, double raw)
+{
+    std::printf("%-44s %10.1f ms  raw %10.1f ms  ratio %.2f\n", what, ours, raw, raw > 0 ? ours / raw : 0.0);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rows = option(args, "--rows", 1000000);
+    const int importRows = option(args, "--import", 100000);
+    const int repeat = option(args, "--repeat", 5);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Custom.mdb"));
+    Schema::createDatabase(path);
+    auto connection = Connection::open(path);
+    BenchData::fill(*connection, rows, 1);
+    QElapsedTimer keying;
+    keying.start();
+    const qint64 keyed = SearchKeys::repair(*connection);
+    std::printf("%d customers; first keying of %lld rows: %.1f ms\n", rows, keyed, double(keying.elapsed()));
+
+    RawEngine raw(path);
+    const OperatorScope scope{QStringLiteral("Admin"), true};
+    const std::pair<const char *, const char *> keywords[] = {
+        {"bj", "北京"}, {"huaxin", "华信"}, {"bjhxkj", "北京华信科技"}, {"cqhdwl", "重庆宏达物流"}};
+    for (const auto &[pinyin, chinese] : keywords) {
+        const QString shown = QStringLiteral("'%1' against '%2'").arg(QLatin1String(pinyin), QString::fromUtf8(chinese));
+        const QString rawSql = QStringLiteral("select * from custom where Company like '%%1%'").arg(QString::fromUtf8(chinese));
+        double opened = 0;
+        const double first = BenchData::medianMs(repeat, [&] {
+            Dataset list(connection.get());
+            list.setBackgroundLoading(true); // as the customer list loads
+            QElapsedTimer t;
+            t.start();
+            Customers::openMatching(list, scope, QStringLiteral("Company"), QString::fromLatin1(pinyin));
+            opened = double(t.nsecsElapsed()) / 1e6;
+            list.close();
+        });
+        const double rawFirst = BenchData::medianMs(repeat, [&] { rawRows(raw, rawSql, 100); });
+        line(qPrintable(QStringLiteral("first screenful ") + shown), first, rawFirst);
+        std::printf("%-44s %10.1f ms (the window waits this long at most)\n", "  open() returned after", opened);
+        const double whole = BenchData::medianMs(repeat, [&] {
+            Dataset list(connection.get());
+            list.setBackgroundLoading(true);
+            Customers::openMatching(list, scope, QStringLiteral("Company"), QString::fromLatin1(pinyin));
+            list.waitForLoaded();
+        });
+        const double rawWhole = BenchData::medianMs(repeat, [&] { rawRows(raw, rawSql, 0); });
+        line("  whole result", whole, rawWhole);
+    }
+
+    // A customer saved through the dataset, as the editor saves it, with and without keys.
+    const auto saveCustomers = [&](Connection &db, int count) {
+        Dataset list(&db);
+        list.setSql(QStringLiteral("select * from custom where CustID<0"));
+        list.open();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < count; ++i) {
+            list.append();
+            list.setValue(QStringLiteral("CustCode"), 9000000 + i);
+            list.setValue(QStringLiteral("Company"), QStringLiteral("杭州新世纪电子有限公司%1").arg(i));
+            list.setValue(QStringLiteral("tel"), QStringLiteral("0571-8888%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
+            list.post();
+        }
+        return double(t.nsecsElapsed()) / 1e6 / count;
+    };
+    QTemporaryDir plainFolder;
+    const QString plainPath = plainFolder.filePath(QStringLiteral("Plain.mdb"));
+    Schema::createDatabase(plainPath);
+    auto plain = Connection::open(plainPath);
+    plain->begin();
+    for (const QString &table : Schema::searchKeyTables())
+        plain->exec(QStringLiteral("drop table ") + table);
+    plain->commit();
+    BenchData::fill(*plain, std::min(rows, 100000), 0);
+    auto keyedSmall = Connection::open(plainPath); // the same rows, then with keys
+    const double plainSave = BenchData::medianMs(repeat, [&] { saveCustomers(*plain, 200); }) / 200;
+    SearchKeys::prepare(*keyedSmall);
+    SearchKeys::repair(*keyedSmall);
+    const double keyedSave = BenchData::medianMs(repeat, [&] { saveCustomers(*keyedSmall, 200); }) / 200;
+    line("customer save (each)", keyedSave, plainSave);
+
+    // An import's inserts, with and without the keys of the rows it added.
+    const auto importRowsInto = [&](Connection &db, bool keys) {
+        db.begin();
+        const qint64 first = Import::highestCustomerCode(db) + 1;
+        Import::RowWriter writer(db, {QStringLiteral("Company"), QStringLiteral("tel"), QStringLiteral("address")},
+                                 {QStringLiteral("ContactName"), QStringLiteral("tel")});
+        Statement maxId(db, QStringLiteral("select coalesce(max(CustID),0) from custom"));
+        maxId.step();
+        const qint64 before = maxId.value(0).toLongLong();
+        Statement maxContact(db, QStringLiteral("select coalesce(max(ContactID),0) from contact"));
+        maxContact.step();
+        const qint64 contactsBefore = maxContact.value(0).toLongLong();
+        for (int i = 0; i < importRows; ++i)
+            writer.write(first + i,
+                         {QStringLiteral("南京恒通建材有限公司%1").arg(i), QStringLiteral("025-5%1").arg(i, 7, 10, QLatin1Char('0')),
+                          QStringLiteral("南京市中山路%1号").arg(i)},
+                         {QStringLiteral("陈静"), QStringLiteral("025-5%1").arg(i, 7, 10, QLatin1Char('0'))});
+        if (keys) {
+            SearchKeys::rowsAdded(db, SearchKeys::Keyed::Customers, before + 1);
+            SearchKeys::rowsAdded(db, SearchKeys::Keyed::Contacts, contactsBefore + 1);
+        }
+        db.rollback(); // every round starts from the same rows
+    };
+    const double plainImport = BenchData::medianMs(std::max(1, repeat / 2), [&] { importRowsInto(*plain, false); });
+    const double keyedImport = BenchData::medianMs(std::max(1, repeat / 2), [&] { importRowsInto(*keyedSmall, true); });
+    line(qPrintable(QStringLiteral("import of %1 rows").arg(importRows)), keyedImport, plainImport);
+
+    // The duplicate scan against the raw group-bys over the same keys.
+    int groups = 0;
+    const double scan = BenchData::medianMs(std::max(1, repeat / 2), [&] { groups = int(Duplicates::groups(*connection).size()); });
+    const double rawScan = BenchData::medianMs(std::max(1, repeat / 2), [&] {
+        for (const char *column : {"CompanyKey", "PersonKey", "EmailKey"})
+            rawRows(raw, QStringLiteral("select %1, count(*) from T_CustKey where %1 is not null group by %1 having count(*)>1")
+                             .arg(QLatin1String(column)), 0);
+        rawRows(raw, QStringLiteral("select K, count(*) from (select TelKey as K, CustID from T_CustKey where TelKey is not null "
+                                    "union select MobileKey as K, CustID from T_CustKey where MobileKey is not null) group by K "
+                                    "having count(*)>1"), 0);
+    });
+    line(qPrintable(QStringLiteral("duplicate scan (%1 groups)").arg(groups)), scan, rawScan);
+    return 0;
+}

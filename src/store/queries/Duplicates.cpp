@@ -1,0 +1,433 @@
+#include "Duplicates.h"
+#include "Run.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/SearchKeys.h"
+#include "store/SqlDialect.h"
+#include "text/DuplicateKeys.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+
+namespace Duplicates {
+
+namespace {
+
+struct Keys
+{
+    QString company, person, tel, mobile, email;
+};
+
+Keys keysOf(const Candidate &candidate)
+{
+    return {DuplicateKeys::companyKey(candidate.company), DuplicateKeys::personKey(candidate.person),
+            DuplicateKeys::phoneKey(candidate.tel), DuplicateKeys::phoneKey(candidate.mobile),
+            DuplicateKeys::emailKey(candidate.email)};
+}
+
+// What two customers' keys share. A person counts only where there is no company name to
+// go by: the same person name at two companies is common, at two private customers not.
+Reasons shared(const Keys &a, const Keys &b)
+{
+    Reasons reasons = 0;
+    if (!a.company.isEmpty() && a.company == b.company)
+        reasons |= int(Reason::Company);
+    if (a.company.isEmpty() && b.company.isEmpty() && !a.person.isEmpty() && a.person == b.person)
+        reasons |= int(Reason::Person);
+    const QSet<QString> phones{a.tel, a.mobile};
+    if ((!b.tel.isEmpty() && phones.contains(b.tel)) || (!b.mobile.isEmpty() && phones.contains(b.mobile)))
+        reasons |= int(Reason::Phone);
+    if (!a.email.isEmpty() && a.email == b.email)
+        reasons |= int(Reason::Email);
+    return reasons;
+}
+
+QString sql(Connection &connection, const QString &programSql)
+{
+    return SqlDialect::toEngine(programSql, connection.engine());
+}
+
+const QString CustomerColumns = QStringLiteral(
+    "k.CustID, k.CompanyKey, k.PersonKey, k.TelKey, k.MobileKey, k.EmailKey, c.CustCode, c.Company, "
+    "coalesce(cc.name, c.Category)");
+
+// A customer read with CustomerColumns, and its keys.
+Customer customerOf(const Statement &row, Keys *keys)
+{
+    *keys = {row.value(1).toString(), row.value(2).toString(), row.value(3).toString(), row.value(4).toString(),
+             row.value(5).toString()};
+    Customer customer;
+    customer.custId = row.value(0).toLongLong();
+    customer.custCode = row.value(6);
+    customer.company = row.value(7).toString();
+    customer.category = row.value(8).toString();
+    return customer;
+}
+
+QString joinedCustomers()
+{
+    return QStringLiteral(" from T_CustKey k join custom c on c.CustID=k.CustID "
+                          "left join Cust_Category cc on cc.code=c.Category ");
+}
+
+// Groups of ids linked by shared keys (union-find over the ids).
+class Linker
+{
+public:
+    void link(qint64 a, qint64 b, Reasons reasons)
+    {
+        const qint64 ra = root(a), rb = root(b);
+        m_reasons[ra] |= reasons;
+        if (ra == rb)
+            return;
+        m_parent[rb] = ra;
+        m_reasons[ra] |= m_reasons.take(rb);
+    }
+    qint64 root(qint64 id)
+    {
+        auto it = m_parent.find(id);
+        if (it == m_parent.end()) {
+            m_parent.insert(id, id);
+            return id;
+        }
+        qint64 top = id;
+        while (m_parent.value(top) != top)
+            top = m_parent.value(top);
+        while (id != top) { // path compression keeps later finds short
+            const qint64 next = m_parent.value(id);
+            m_parent[id] = top;
+            id = next;
+        }
+        return top;
+    }
+    QList<qint64> ids() const { return m_parent.keys(); }
+    Reasons reasonsOf(qint64 root) const { return m_reasons.value(root); }
+
+private:
+    QHash<qint64, qint64> m_parent;
+    QHash<qint64, Reasons> m_reasons;
+};
+
+// Links the customers that share a key of one kind: the statement gives (key, CustID)
+// sorted by key, only for keys more than one customer has.
+void linkRuns(Connection &connection, const QString &statement, Reasons reason, Linker &linker)
+{
+    Statement rows(connection, sql(connection, statement));
+    QString runKey;
+    qint64 first = 0;
+    while (rows.step()) {
+        const QString key = rows.value(0).toString();
+        const qint64 id = rows.value(1).toLongLong();
+        if (key != runKey) {
+            runKey = key;
+            first = id;
+            linker.root(id);
+            continue;
+        }
+        linker.link(first, id, reason);
+    }
+}
+
+// (key, CustID) of every customer whose key of that column another customer shares, by key.
+QString duplicateKeyRuns(const QString &keyColumn, bool withoutCompany = false)
+{
+    const QString only = withoutCompany ? QStringLiteral(" and CompanyKey is null") : QString();
+    return QStringLiteral("select k.%1, k.CustID from T_CustKey k join (select %1 from T_CustKey where %1 is not null%2 "
+                          "group by %1 having count(*)>1) d on d.%1=k.%1%3 order by k.%1, k.CustID")
+        .arg(keyColumn, only, withoutCompany ? QStringLiteral(" and k.CompanyKey is null") : QString());
+}
+
+} // namespace
+
+QString describe(Reasons reasons)
+{
+    QStringList parts;
+    if (reasons & int(Reason::Company))
+        parts.append(QStringLiteral("公司名称"));
+    if (reasons & int(Reason::Person))
+        parts.append(QStringLiteral("联系人"));
+    if (reasons & int(Reason::Phone))
+        parts.append(QStringLiteral("电话"));
+    if (reasons & int(Reason::Email))
+        parts.append(QStringLiteral("电子邮件"));
+    return parts.join(QStringLiteral("、"));
+}
+
+QList<Customer> likelyOf(Connection &connection, const Candidate &candidate, qint64 exceptCustId, int limit)
+{
+    if (!SearchKeys::present(connection))
+        return {};
+    const Keys keys = keysOf(candidate);
+    QStringList conditions;
+    if (!keys.company.isEmpty())
+        conditions.append(QStringLiteral("k.CompanyKey=:Company"));
+    if (keys.company.isEmpty() && !keys.person.isEmpty())
+        conditions.append(QStringLiteral("(k.PersonKey=:Person and k.CompanyKey is null)"));
+    if (!keys.tel.isEmpty())
+        conditions.append(QStringLiteral("k.TelKey=:Tel or k.MobileKey=:Tel"));
+    if (!keys.mobile.isEmpty())
+        conditions.append(QStringLiteral("k.TelKey=:Mobile or k.MobileKey=:Mobile"));
+    if (!keys.email.isEmpty())
+        conditions.append(QStringLiteral("k.EmailKey=:Email"));
+    if (conditions.isEmpty())
+        return {};
+    Statement rows(connection, sql(connection, QStringLiteral("select top %1 ").arg(limit) + CustomerColumns + joinedCustomers()
+                                                   + QStringLiteral("where (") + conditions.join(QStringLiteral(" or "))
+                                                   + QStringLiteral(") and k.CustID<>:Except order by k.CustID")));
+    for (int i = 1; i <= rows.parameterCount(); ++i) {
+        const QString name = rows.parameterName(i);
+        const QString value = name.compare(u"Company", Qt::CaseInsensitive) == 0 ? keys.company
+                            : name.compare(u"Person", Qt::CaseInsensitive) == 0  ? keys.person
+                            : name.compare(u"Tel", Qt::CaseInsensitive) == 0     ? keys.tel
+                            : name.compare(u"Mobile", Qt::CaseInsensitive) == 0  ? keys.mobile
+                            : name.compare(u"Email", Qt::CaseInsensitive) == 0   ? keys.email
+                                                                                 : QString();
+        if (name.compare(u"Except", Qt::CaseInsensitive) == 0)
+            rows.bind(i, exceptCustId);
+        else
+            rows.bind(i, value);
+    }
+    QList<Customer> found;
+    while (rows.step()) {
+        Keys stored;
+        Customer customer = customerOf(rows, &stored);
+        customer.matched = shared(keys, stored);
+        if (customer.matched)
+            found.append(customer);
+    }
+    return found;
+}
+
+QString warningText(const QList<Customer> &customers, int shown)
+{
+    QStringList lines{QStringLiteral("可能与以下客户重复:")};
+    for (const Customer &customer : customers.mid(0, shown))
+        lines.append(QStringLiteral("%1  %2  %3  (%4相同)")
+                         .arg(customer.custCode.toString(), customer.company,
+                              customer.category.isEmpty() ? QStringLiteral("未分类") : customer.category,
+                              describe(customer.matched)));
+    if (customers.size() > shown)
+        lines.append(QStringLiteral("……等 %1 个客户").arg(customers.size()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<Group> groups(Connection &connection)
+{
+    if (!SearchKeys::present(connection))
+        return {};
+    Linker linker;
+    linkRuns(connection, duplicateKeyRuns(QStringLiteral("CompanyKey")), int(Reason::Company), linker);
+    linkRuns(connection, duplicateKeyRuns(QStringLiteral("PersonKey"), true),
+             int(Reason::Person), linker);
+    linkRuns(connection, duplicateKeyRuns(QStringLiteral("EmailKey")), int(Reason::Email), linker);
+    // A phone may stand as 电话 at one customer and as 手机 at another.
+    linkRuns(connection,
+             QStringLiteral("select p.K, p.CustID from (select TelKey as K, CustID from T_CustKey where TelKey is not null "
+                            "union select MobileKey as K, CustID from T_CustKey where MobileKey is not null) p "
+                            "join (select K from (select TelKey as K, CustID from T_CustKey where TelKey is not null "
+                            "union select MobileKey as K, CustID from T_CustKey where MobileKey is not null) u "
+                            "group by K having count(*)>1) d on d.K=p.K order by p.K, p.CustID"),
+             int(Reason::Phone), linker);
+
+    QHash<qint64, QList<qint64>> members;
+    for (qint64 id : linker.ids())
+        members[linker.root(id)].append(id);
+    QHash<qint64, Customer> shown;
+    QList<qint64> wanted;
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        if (it.value().size() > 1)
+            wanted += it.value();
+    // The customers of the groups, read in slices so a statement stays short.
+    for (qsizetype from = 0; from < wanted.size(); from += 500) {
+        QStringList ids;
+        for (qint64 id : wanted.mid(from, 500))
+            ids.append(QString::number(id));
+        Statement rows(connection, sql(connection, QStringLiteral("select ") + CustomerColumns + joinedCustomers()
+                                                       + QStringLiteral("where k.CustID in (") + ids.join(QLatin1Char(','))
+                                                       + QLatin1Char(')')));
+        while (rows.step()) {
+            Keys keys;
+            const Customer customer = customerOf(rows, &keys);
+            shown.insert(customer.custId, customer);
+        }
+    }
+    QList<Group> result;
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        std::sort(it.value().begin(), it.value().end());
+        Group group;
+        group.reasons = linker.reasonsOf(it.key());
+        for (qint64 id : it.value())
+            if (shown.contains(id))
+                group.customers.append(shown.value(id));
+        if (group.customers.size() > 1)
+            result.append(group);
+    }
+    std::sort(result.begin(), result.end(),
+              [](const Group &a, const Group &b) { return a.customers.first().custId < b.customers.first().custId; });
+    return result;
+}
+
+QList<int> likeEarlier(const QList<Candidate> &candidates)
+{
+    QHash<QString, int> seen; // "kind:key" -> first candidate with it
+    QList<int> result;
+    result.reserve(candidates.size());
+    for (int i = 0; i < candidates.size(); ++i) {
+        const Keys keys = keysOf(candidates.at(i));
+        QStringList own;
+        if (!keys.company.isEmpty())
+            own.append(QStringLiteral("c:") + keys.company);
+        else if (!keys.person.isEmpty())
+            own.append(QStringLiteral("p:") + keys.person);
+        for (const QString &phone : {keys.tel, keys.mobile})
+            if (!phone.isEmpty())
+                own.append(QStringLiteral("t:") + phone);
+        if (!keys.email.isEmpty())
+            own.append(QStringLiteral("e:") + keys.email);
+        int earlier = -1;
+        for (const QString &key : own) {
+            const auto it = seen.constFind(key);
+            if (it != seen.constEnd() && (earlier < 0 || *it < earlier))
+                earlier = *it;
+        }
+        for (const QString &key : own)
+            if (!seen.contains(key))
+                seen.insert(key, i);
+        result.append(earlier);
+    }
+    return result;
+}
+
+QList<std::pair<QString, QString>> mergeableColumns()
+{
+    return {{QStringLiteral("Company"), QStringLiteral("公司名称")},  {QStringLiteral("Category"), QStringLiteral("客户类别")},
+            {QStringLiteral("CustType"), QStringLiteral("客户类型")}, {QStringLiteral("CustLevel"), QStringLiteral("客户等级")},
+            {QStringLiteral("CustFrom"), QStringLiteral("客户来源")}, {QStringLiteral("country"), QStringLiteral("国家")},
+            {QStringLiteral("province"), QStringLiteral("省份")},     {QStringLiteral("city"), QStringLiteral("城市")},
+            {QStringLiteral("address"), QStringLiteral("地址")},      {QStringLiteral("postcode"), QStringLiteral("邮编")},
+            {QStringLiteral("tel"), QStringLiteral("电话")},          {QStringLiteral("Mobile"), QStringLiteral("手机")},
+            {QStringLiteral("fax"), QStringLiteral("传真")},          {QStringLiteral("email"), QStringLiteral("电子邮件")},
+            {QStringLiteral("url"), QStringLiteral("网址")},          {QStringLiteral("income"), QStringLiteral("年营业额")},
+            {QStringLiteral("OtherInfo"), QStringLiteral("其他信息")}, {QStringLiteral("F_User"), QStringLiteral("业务员")},
+            {QStringLiteral("AddDate"), QStringLiteral("添加日期")},  {QStringLiteral("introduce"), QStringLiteral("客户简介")},
+            {QStringLiteral("memo2"), QStringLiteral("备注")},        {QStringLiteral("memo3"), QStringLiteral("竞争对手")}};
+}
+
+QList<QList<QVariant>> mergeableValues(Connection &connection, const QList<qint64> &ids)
+{
+    QStringList columns;
+    for (const auto &[column, caption] : mergeableColumns())
+        columns.append(QLatin1Char('[') + column + QLatin1Char(']'));
+    Statement row(connection, sql(connection, QStringLiteral("select %1 from custom where CustID=:CustID").arg(columns.join(QLatin1Char(',')))));
+    QList<QList<QVariant>> result;
+    for (qint64 id : ids) {
+        row.reset();
+        row.bind(1, id);
+        QList<QVariant> values;
+        if (row.step())
+            for (int i = 0; i < columns.size(); ++i)
+                values.append(row.value(i));
+        result.append(values);
+    }
+    return result;
+}
+
+QString MergeResult::text() const
+{
+    return QStringLiteral("已合并 %1 个客户: 移动了 %2 个联系人、%3 条联系记录、%4 张销售单。")
+        .arg(customers)
+        .arg(contacts)
+        .arg(schedules)
+        .arg(bills);
+}
+
+MergeResult merge(Connection &connection, qint64 keep, const QList<qint64> &others, const QVariantMap &values)
+{
+    QStringList allowed;
+    for (const auto &[column, caption] : mergeableColumns())
+        allowed.append(column.toLower());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (!allowed.contains(it.key().toLower()))
+            throw DbError(QStringLiteral("合并时不能修改列 %1").arg(it.key()));
+    MergeResult result;
+    connection.begin();
+    try {
+        const auto codeOf = [&](qint64 custId) {
+            const QVariant code = Run::scalar(connection, QStringLiteral("select CustCode from custom where CustID=:CustID"),
+                                              {{"CustID", custId}});
+            if (code.isNull())
+                throw DbError(QStringLiteral("要合并的客户已不存在,可能已被其他用户删除。"));
+            return code;
+        };
+        const QVariant keptCode = codeOf(keep);
+        // The kept customer's fields as the clerk chose them.
+        if (!values.isEmpty()) {
+            QStringList sets;
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                sets.append(QStringLiteral("[%1]=:%1").arg(Run::requireIdentifier(it.key(), QStringLiteral("列名"))));
+            Statement update(connection, sql(connection, QStringLiteral("update custom set %1 where CustID=:CustID")
+                                                             .arg(sets.join(QLatin1Char(',')))));
+            int i = 1;
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                update.bind(i++, it.value());
+            update.bind(i, keep);
+            update.step();
+        }
+        const QString keptName =
+            Run::scalar(connection, QStringLiteral("select Company from custom where CustID=:CustID"), {{"CustID", keep}})
+                .toString();
+        // The name the kept customer's own rows copy follows its (possibly chosen) name.
+        Run::exec(connection, QStringLiteral("update Contact set Company=:Name where CustCode=:Code"),
+                  {{"Name", keptName}, {"Code", keptCode}});
+        Run::exec(connection, QStringLiteral("update T_Schedule set Company=:Name where CustCode=:Code"),
+                  {{"Name", keptName}, {"Code", keptCode}});
+        Run::exec(connection, QStringLiteral("update T_Bill set CustName=:Name where CustCode=:Code"),
+                  {{"Name", keptName}, {"Code", keptCode}});
+        const QVariant keptMain = Run::scalar(connection,
+            QStringLiteral("select top 1 ContactID from Contact where CustCode=:Code and MainContact=True order by ContactID"),
+            {{"Code", keptCode}});
+        for (qint64 other : others) {
+            if (other == keep)
+                continue;
+            const QVariant code = codeOf(other);
+            const Run::Values moved = {{"Name", keptName}, {"Kept", keptCode}, {"Code", code}};
+            // Contacts that were the other customer's main contact stop being main here; the
+            // kept customer's main contact is chosen below.
+            result.contacts += Run::exec(connection,
+                QStringLiteral("update Contact set CustCode=:Kept, Company=:Name where CustCode=:Code"), moved);
+            result.schedules += Run::exec(connection,
+                QStringLiteral("update T_Schedule set CustCode=:Kept, Company=:Name where CustCode=:Code"), moved);
+            result.bills += Run::exec(connection,
+                QStringLiteral("update T_Bill set CustCode=:Kept, CustName=:Name where CustCode=:Code"), moved);
+            Run::exec(connection, QStringLiteral("delete from custom where CustID=:CustID"), {{"CustID", other}});
+            SearchKeys::rowRemoved(connection, QStringLiteral("custom"), other);
+            ++result.customers;
+        }
+        // One main contact: the kept customer's own, else the first moved one that was a
+        // main contact, else the first contact.
+        const QVariant main = !keptMain.isNull() ? keptMain : Run::scalar(connection,
+            QStringLiteral("select top 1 ContactID from Contact where CustCode=:Code order by MainContact desc, ContactID"),
+            {{"Code", keptCode}});
+        Run::exec(connection, QStringLiteral("update Contact set MainContact=False where CustCode=:Code and ContactID<>:Main"),
+                  {{"Code", keptCode}, {"Main", main.isNull() ? QVariant(0) : main}});
+        if (!main.isNull()) {
+            Run::exec(connection, QStringLiteral("update Contact set MainContact=True where ContactID=:Main"), {{"Main", main}});
+            const QVariant name = Run::scalar(connection, QStringLiteral("select ContactName from Contact where ContactID=:Main"),
+                                              {{"Main", main}});
+            Run::exec(connection, QStringLiteral("update custom set MainContact=:Name where CustID=:CustID"),
+                      {{"Name", name}, {"CustID", keep}});
+        }
+        SearchKeys::rowWritten(connection, QStringLiteral("custom"), keep);
+        connection.commit();
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
+    return result;
+}
+
+} // namespace Duplicates

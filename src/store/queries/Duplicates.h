@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+
+class Connection;
+
+// Customers that are likely the same: found by the normal forms of their company name,
+// person, phones and e-mail kept in the search keys (SearchKeys), and merged into one.
+namespace Duplicates {
+
+// The texts of a customer about to be saved or imported.
+struct Candidate
+{
+    QString company, person, tel, mobile, email;
+};
+
+// What made two customers look the same, as the messages name it.
+enum class Reason { Company = 1, Person = 2, Phone = 4, Email = 8 };
+using Reasons = int; // Reason flags
+QString describe(Reasons reasons); // "公司名称、电话"
+
+// A stored customer that looks like another.
+struct Customer
+{
+    qint64 custId = 0;
+    QVariant custCode;
+    QString company, category; // category by its name where it has one
+    Reasons matched = 0;       // what it shares with the customer it was compared with
+};
+
+// The stored customers that look like the candidate (at most `limit`), the customer of
+// exceptCustId left out (the one being edited).
+QList<Customer> likelyOf(Connection &connection, const Candidate &candidate, qint64 exceptCustId = 0, int limit = 50);
+
+// "可能与以下客户重复:" and one line per customer: code, name, category and what matched.
+QString warningText(const QList<Customer> &customers, int shown = 10);
+
+// Groups of stored customers that look like each other, over the whole database: two
+// customers are in one group when a chain of shared keys links them. Each group lists
+// its customers in the order they were added, with what links each to the others.
+struct Group
+{
+    QList<Customer> customers;
+    Reasons reasons = 0;
+};
+QList<Group> groups(Connection &connection);
+
+// Candidates compared with each other (an import's rows): for each, the index of the first
+// earlier candidate it looks like, or -1.
+QList<int> likeEarlier(const QList<Candidate> &candidates);
+
+// Merges the customers `others` into `keep`, in one transaction: the kept customer takes
+// `values` (column -> value, the clerk's choice field by field), the others' contacts,
+// schedules and bills move to the kept customer's code and name, the others are deleted,
+// and the main contact is chosen again (the kept customer's own, else the first one that
+// was a main contact, else the first contact). Throws DbError, leaving everything as it was.
+struct MergeResult
+{
+    int customers = 0, contacts = 0, schedules = 0, bills = 0;
+    QString text() const; // "已合并 2 个客户: 移动了 3 个联系人、12 条联系记录、2 张销售单。"
+};
+MergeResult merge(Connection &connection, qint64 keep, const QList<qint64> &others, const QVariantMap &values);
+
+// The customer columns a merge lets the clerk choose, with their captions, in form order.
+QList<std::pair<QString, QString>> mergeableColumns();
+// The values of those columns of each customer, in the order of ids (a customer gone
+// meanwhile gives an empty list).
+QList<QList<QVariant>> mergeableValues(Connection &connection, const QList<qint64> &ids);
+
+} // namespace Duplicates

@@ -1,0 +1,42 @@
+-- Search keys: what the program derives from names and numbers so that a customer, a
+-- contact or goods is found by the pinyin a clerk types, and a likely duplicate customer
+-- by its company name, person, phone or e-mail written in a normal form. Each row repeats
+-- the texts it was made from (Src…), so a key left behind by a change made outside the
+-- program is seen and made again when the program opens the database. The program keeps
+-- them on every save, import and merge; a database without them gets them at its first
+-- opening. Nothing but the program's searches reads these tables.
+
+CREATE TABLE T_CustKey (
+  CustID         INTEGER PRIMARY KEY,
+  SrcCompany     VARCHAR(100),
+  SrcPerson      VARCHAR(50),
+  SrcTel         VARCHAR(50),
+  SrcMobile      VARCHAR(50),
+  SrcEmail       VARCHAR(255),
+  CompanyPinyin  LONGTEXT,
+  PersonPinyin   LONGTEXT,
+  CompanyKey     VARCHAR(100),
+  PersonKey      VARCHAR(50),
+  TelKey         VARCHAR(50),
+  MobileKey      VARCHAR(50),
+  EmailKey       VARCHAR(255)
+);
+
+-- Only rows with a key are indexed: most customers have no mobile or e-mail.
+CREATE INDEX idx_T_CustKey_CompanyKey ON T_CustKey (CompanyKey) WHERE CompanyKey IS NOT NULL;
+CREATE INDEX idx_T_CustKey_PersonKey ON T_CustKey (PersonKey) WHERE PersonKey IS NOT NULL;
+CREATE INDEX idx_T_CustKey_TelKey ON T_CustKey (TelKey) WHERE TelKey IS NOT NULL;
+CREATE INDEX idx_T_CustKey_MobileKey ON T_CustKey (MobileKey) WHERE MobileKey IS NOT NULL;
+CREATE INDEX idx_T_CustKey_EmailKey ON T_CustKey (EmailKey) WHERE EmailKey IS NOT NULL;
+
+CREATE TABLE T_ContactKey (
+  ContactID      INTEGER PRIMARY KEY,
+  SrcName        VARCHAR(50),
+  NamePinyin     LONGTEXT
+);
+
+CREATE TABLE T_GoodsKey (
+  GoodsID        INTEGER PRIMARY KEY,
+  SrcName        VARCHAR(50),
+  NamePinyin     LONGTEXT
+);

@@ -1,0 +1,364 @@
+#include "ModalDialogs.h"
+#include "TestQueries.h"
+#include "WindowFixture.h"
+#include "customers/TFrm_AddCust.h"
+#include "customers/TFrm_Custom.h"
+#include "customers/TFrm_Duplicates.h"
+#include "data/TFrm_Data.h"
+#include "main/TFrm_Main.h"
+#include "store/Connection.h"
+#include "store/Dataset.h"
+#include "store/DbError.h"
+#include "store/FaultInjection.h"
+#include "store/SearchKeys.h"
+#include "store/queries/Contacts.h"
+#include "store/queries/Customers.h"
+#include "store/queries/Duplicates.h"
+#include "store/queries/Goods.h"
+#include "store/queries/Sales.h"
+#include "ui/Commands.h"
+#include "ui/Messages.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+// Customers found by the pinyin a clerk types, and kept clean: the warning at save, the
+// duplicate groups and the merge that moves everything, on the file and on the server.
+class TestDuplicates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void pinyinFindsEverywhere_data();
+    void pinyinFindsEverywhere();
+    void keysFollowEveryWrite();
+    void olderDatabaseGetsKeys();
+    void warningAtSave_data();
+    void warningAtSave();
+    void groupsOverTheDatabase();
+    void mergeMovesEverything();
+    void mergeRollsBackAtEveryStatement();
+    void mergeWindow();
+
+private:
+    QStringList companies(Dataset &list);
+    std::unique_ptr<WindowFixture> m_fixture;
+    Connection *m_db = nullptr;
+};
+
+void TestDuplicates::init()
+{
+    m_fixture = std::make_unique<WindowFixture>();
+    m_db = m_fixture->db();
+    m_db->begin();
+    m_db->exec(QStringLiteral("insert into custom (CustCode, Company, Category, tel, Mobile, email, MainContact, F_User) values "
+                              "(1, '北京华信科技有限公司', '01', '010-62345678', null, 'info@huaxin.cn', '王伟', '张三'), "
+                              "(2, '重庆长江银行', '01', null, '13800138000', null, '李明', '张三'), "
+                              "(3, '厦门海韵贸易', '02', null, null, null, '吕芳', '李四'), "
+                              "(4, '北京 华信科技', '02', null, null, null, null, '李四'), "
+                              "(5, '上海东方公司', '02', '(021)5555 6666', null, null, null, '李四'), "
+                              "(6, '东方集团', '01', null, '+86 138 0013 8000', 'INFO@huaxin.cn', null, '张三')"));
+    m_db->exec(QStringLiteral("insert into contact (CustCode, Company, ContactName, MainContact) values "
+                              "(1, '北京华信科技有限公司', '王伟', 1), (1, '北京华信科技有限公司', '赵敏', 0), "
+                              "(4, '北京 华信科技', '孙丽', 1), (6, '东方集团', '周强', 1)"));
+    m_db->exec(QStringLiteral("insert into T_Schedule (CustCode, Company, Subject) values ('4', '北京 华信科技', '回访'), "
+                              "('4', '北京 华信科技', '报价'), ('1', '北京华信科技有限公司', '拜访')"));
+    m_db->exec(QStringLiteral("insert into T_Bill (BillCode, CustCode, CustName) values ('XS001', 4, '北京 华信科技')"));
+    m_db->exec(QStringLiteral("insert into T_Goods (GoodsCode, GoodsName) values ('A1', '长城电脑'), ('A2', '联想笔记本')"));
+    m_db->commit();
+    // Rows written behind the program's back, as the engine's shell would: the keys are
+    // caught up as at the next opening.
+    SearchKeys::repair(*m_db);
+    m_fixture->login(QStringLiteral("张三"), true, 1);
+}
+
+void TestDuplicates::cleanup()
+{
+    FaultInjection::disarm();
+    m_fixture.reset();
+}
+
+QStringList TestDuplicates::companies(Dataset &list)
+{
+    QStringList names;
+    for (int row = 0; row < list.recordCount(); ++row)
+        names.append(list.value(row, list.fieldIndex(QStringLiteral("Company"))).toString());
+    return names;
+}
+
+void TestDuplicates::pinyinFindsEverywhere_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("initials") << "bjhx" << QStringList{"北京华信科技有限公司", "北京 华信科技"};
+    QTest::newRow("full syllables, any case") << "BeiJingHuaXin" << QStringList{"北京华信科技有限公司", "北京 华信科技"};
+    QTest::newRow("inside the name") << "huaxin" << QStringList{"北京华信科技有限公司", "北京 华信科技"};
+    QTest::newRow("polyphone, the common reading") << "cqcj" << QStringList{"重庆长江银行"};
+    QTest::newRow("polyphone, the other reading") << "zhongqing" << QStringList{"重庆长江银行"};
+    QTest::newRow("two polyphones read otherwise at once") << "cqcj" << QStringList{"重庆长江银行"};
+    QTest::newRow("xiamen") << "xiamen" << QStringList{"厦门海韵贸易"};
+    QTest::newRow("Chinese as typed") << "华信" << QStringList{"北京华信科技有限公司", "北京 华信科技"};
+    QTest::newRow("nothing") << "zzzz" << QStringList{};
+}
+
+// The browser's quick search, the combined search, the sales analysis's customer list, and
+// for contacts and goods their own searches, all find by pinyin.
+void TestDuplicates::pinyinFindsEverywhere()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, found);
+    const OperatorScope scope{QStringLiteral("张三"), true};
+    Dataset list(m_db);
+    Customers::openMatching(list, scope, QStringLiteral("Company"), keyword);
+    QCOMPARE(companies(list), found);
+
+    Customers::Search search;
+    search.company = keyword;
+    QVERIFY(Customers::openSearch(list, search));
+    QCOMPARE(companies(list), found);
+
+    QStringList picked = Sales::customerCompanies(m_db, keyword);
+    if (keyword != u"华信") // a Chinese keyword lists every name, as before
+        QCOMPARE(picked, found);
+
+    // The browser's own search field, as a clerk types into it.
+    m_fixture->main->runHandler(QString::fromLatin1(Cmd::Cust_CustContact));
+    auto *browser = m_fixture->main->findChild<TFrm_Custom *>();
+    QVERIFY(browser);
+    browser->findChild<QLineEdit *>(QStringLiteral("Edit_Key"))->setText(keyword);
+    browser->findChild<QPushButton *>(QStringLiteral("Btn_S_Cust"))->click();
+    QCOMPARE(companies(*m_fixture->data->customers().list()), found);
+    QVERIFY(m_fixture->messages.shown.isEmpty());
+}
+
+// Inserts, changes and deletes through the program keep the keys; contacts and goods too.
+void TestDuplicates::keysFollowEveryWrite()
+{
+    Dataset customers(m_db);
+    runQuery(&customers, QStringLiteral("select * from custom where CustCode=3"));
+    customers.edit();
+    customers.setValue(QStringLiteral("Company"), QStringLiteral("长沙湘江实业"));
+    customers.post();
+    QCOMPARE(m_fixture->scalar(QStringLiteral("select SrcCompany from T_CustKey k join custom c on c.CustID=k.CustID "
+                                              "where c.CustCode=3")).toString(), QStringLiteral("长沙湘江实业"));
+    const OperatorScope scope{QStringLiteral("张三"), true};
+    Dataset list(m_db);
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("csxj"));
+    QCOMPARE(companies(list), QStringList{QStringLiteral("长沙湘江实业")});
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("xiamen"));
+    QCOMPARE(companies(list), QStringList{}); // the old name's key is gone
+
+    customers.append();
+    customers.setValue(QStringLiteral("CustCode"), 9);
+    customers.setValue(QStringLiteral("Company"), QStringLiteral("广州白云制药"));
+    customers.post();
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("gzby"));
+    QCOMPARE(companies(list), QStringList{QStringLiteral("广州白云制药")});
+    customers.remove();
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_CustKey where SrcCompany='广州白云制药'")), 0);
+
+    // Contacts: the customers whose contact's name matches.
+    QCOMPARE(Contacts::customerCodesMatching(m_db, QStringLiteral("ContactName"), QStringLiteral("zm")).size(), 1);
+    // Goods: by name, in the goods search.
+    Dataset goods(m_db);
+    Goods::openSearch(goods, {QString(), QStringLiteral("lxbjb"), QString()}, Goods::SearchStyle::Search);
+    QCOMPARE(goods.recordCount(), 1);
+    QCOMPARE(goods.value(0, goods.fieldIndex(QStringLiteral("GoodsName"))).toString(), QStringLiteral("联想笔记本"));
+}
+
+// A database made before the keys opens, gets them and finds by pinyin; a change made
+// outside the program is caught up at the next opening.
+void TestDuplicates::olderDatabaseGetsKeys()
+{
+    m_db->begin();
+    for (const char *table : {"T_CustKey", "T_ContactKey", "T_GoodsKey"})
+        m_db->exec(QStringLiteral("drop table ") + QString::fromLatin1(table));
+    m_db->exec(QStringLiteral("update custom set Company='杭州西湖茶庄' where CustCode=5"));
+    m_db->commit();
+    QVERIFY(!SearchKeys::present(*m_db));
+    const OperatorScope scope{QStringLiteral("张三"), true};
+    Dataset list(m_db);
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("华信"));
+    QCOMPARE(list.recordCount(), 2); // without keys, names still match as typed
+
+    QVERIFY(SearchKeys::prepare(*m_db));
+    QCOMPARE(SearchKeys::repair(*m_db), qint64(6 + 4 + 2));
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("hzxh"));
+    QCOMPARE(companies(list), QStringList{QStringLiteral("杭州西湖茶庄")});
+
+    m_db->exec(QStringLiteral("update custom set Company='苏州园林' where CustCode=5"));
+    m_db->exec(QStringLiteral("delete from contact where ContactName='周强'"));
+    QCOMPARE(SearchKeys::repair(*m_db), qint64(1));
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_ContactKey")), 3);
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("szyl"));
+    QCOMPARE(companies(list), QStringList{QStringLiteral("苏州园林")});
+    QCOMPARE(SearchKeys::repair(*m_db), qint64(0)); // nothing left to do
+}
+
+void TestDuplicates::warningAtSave_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("tel");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("warning"); // empty: saved without a question
+    QTest::newRow("legal form and blanks")
+        << "北京华信科技股份有限公司" << "" << ""
+        << "可能与以下客户重复:\n1  北京华信科技有限公司  华北  (公司名称相同)\n4  北京 华信科技  华东  (公司名称相同)\n\n仍要保存吗?";
+    QTest::newRow("full-width letters") << "ＡＢＣ上海东方" << "" << "" << "";
+    QTest::newRow("phone with area code") << "全新公司" << "+86 21 55556666" << ""
+        << "可能与以下客户重复:\n5  上海东方公司  华东  (电话相同)\n\n仍要保存吗?";
+    QTest::newRow("e-mail in another case") << "另一家公司" << "" << "Info@HuaXin.cn"
+        << "可能与以下客户重复:\n1  北京华信科技有限公司  华北  (电子邮件相同)\n6  东方集团  华北  (电子邮件相同)\n\n仍要保存吗?";
+    QTest::newRow("nothing alike") << "深圳新世纪" << "0755-12345678" << "a@b.cn" << "";
+}
+
+// A new customer that looks like stored ones is saved only when the clerk says so; 否 is
+// the default and keeps the editor open.
+void TestDuplicates::warningAtSave()
+{
+    QFETCH(QString, company);
+    QFETCH(QString, tel);
+    QFETCH(QString, email);
+    QFETCH(QString, warning);
+    m_db->exec(QStringLiteral("update Cust_Category set name='华北' where code='01'"));
+    m_db->exec(QStringLiteral("update Cust_Category set name='华东' where code='02'"));
+    if (!m_fixture->count(QStringLiteral("select count(*) from Cust_Category where code='02'")))
+        m_db->exec(QStringLiteral("insert into Cust_Category (code, name) values ('01', '华北'), ('02', '华东')"));
+    runQuery(m_fixture->data->customers().list(), QStringLiteral("select * from custom"));
+    const int before = m_fixture->count(QStringLiteral("select count(*) from custom"));
+    for (const Msg::Answer answer : {Msg::Answer::No, Msg::Answer::Yes}) {
+        m_fixture->messages.shown.clear();
+        auto editor = std::make_unique<TFrm_AddCust>(m_fixture->main.get());
+        editor->setMode(EditorMode::Add);
+        editor->show();
+        editor->findChild<QLineEdit *>(QStringLiteral("Edit_CustName"))->setText(company);
+        editor->findChild<QLineEdit *>(QStringLiteral("Edit_tel"))->setText(tel);
+        editor->findChild<QLineEdit *>(QStringLiteral("Edit_Email"))->setText(email);
+        m_fixture->messages.answer(answer);
+        editor->findChild<QPushButton *>(QStringLiteral("Btn_OK"))->click();
+        if (warning.isEmpty()) {
+            QVERIFY(m_fixture->messages.shown.isEmpty());
+            QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from custom")), before + 1);
+            return;
+        }
+        QCOMPARE(m_fixture->messages.texts(), QStringList{warning});
+        QCOMPARE(m_fixture->messages.last().buttons, Msg::Buttons::YesNoDefaultNo);
+        QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from custom")),
+                 answer == Msg::Answer::Yes ? before + 1 : before);
+    }
+}
+
+void TestDuplicates::groupsOverTheDatabase()
+{
+    const QList<Duplicates::Group> groups = Duplicates::groups(*m_db);
+    QStringList seen;
+    for (const Duplicates::Group &group : groups) {
+        QStringList codes;
+        for (const Duplicates::Customer &customer : group.customers)
+            codes.append(customer.custCode.toString());
+        seen.append(codes.join(QLatin1Char(',')) + QLatin1Char(' ') + Duplicates::describe(group.reasons));
+    }
+    // 1 and 4 by name, 1 and 6 by e-mail, 2 and 6 by the mobile written two ways: one chain.
+    QCOMPARE(seen, QStringList{QStringLiteral("1,2,4,6 公司名称、电话、电子邮件")});
+}
+
+void TestDuplicates::mergeMovesEverything()
+{
+    const qint64 keep = m_fixture->scalar(QStringLiteral("select CustID from custom where CustCode=1")).toLongLong();
+    const qint64 other = m_fixture->scalar(QStringLiteral("select CustID from custom where CustCode=4")).toLongLong();
+    const Duplicates::MergeResult result = Duplicates::merge(*m_db, keep, {other}, {{QStringLiteral("Category"), QStringLiteral("02")}});
+    QCOMPARE(result.text(), QStringLiteral("已合并 1 个客户: 移动了 1 个联系人、2 条联系记录、1 张销售单。"));
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from custom where CustCode=4")), 0);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from contact where CustCode=1 and Company='北京华信科技有限公司'")), 3);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_Schedule where CustCode='1' and Company='北京华信科技有限公司'")), 3);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_Bill where CustCode=1 and CustName='北京华信科技有限公司'")), 1);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_Schedule where CustCode='4'")), 0);
+    // The kept customer's own main contact stays the only one.
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from contact where CustCode=1 and MainContact=1")), 1);
+    QCOMPARE(m_fixture->scalar(QStringLiteral("select MainContact from custom where CustCode=1")).toString(), QStringLiteral("王伟"));
+    QCOMPARE(m_fixture->scalar(QStringLiteral("select Category from custom where CustCode=1")).toString(), QStringLiteral("02"));
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_CustKey where CustID=") + QString::number(other)), 0);
+}
+
+// A failure at any statement of the merge leaves every table as it was.
+void TestDuplicates::mergeRollsBackAtEveryStatement()
+{
+    const qint64 keep = m_fixture->scalar(QStringLiteral("select CustID from custom where CustCode=6")).toLongLong();
+    QList<qint64> others;
+    for (int code : {1, 4})
+        others.append(m_fixture->scalar(QStringLiteral("select CustID from custom where CustCode=%1").arg(code)).toLongLong());
+    const auto snapshot = [this] {
+        QStringList rows;
+        for (const char *sql : {"select CustCode, Company, MainContact, Category from custom order by CustID",
+                                "select CustCode, Company, MainContact from contact order by ContactID",
+                                "select CustCode, Company from T_Schedule order by ScheduleID",
+                                "select CustCode, CustName from T_Bill order by BillID", "select CustID from T_CustKey order by CustID"}) {
+            Dataset rowsOf(m_db);
+            runQuery(&rowsOf, QString::fromLatin1(sql));
+            for (int row = 0; row < rowsOf.recordCount(); ++row)
+                for (int column = 0; column < rowsOf.fieldCount(); ++column)
+                    rows.append(rowsOf.value(row, column).toString());
+        }
+        return rows;
+    };
+    const QStringList before = snapshot();
+    int positions = 0;
+    for (int n = 1;; ++n) {
+        FaultInjection::failAtStatement(n);
+        bool failed = false;
+        try {
+            Duplicates::merge(*m_db, keep, others, {{QStringLiteral("Company"), QStringLiteral("东方集团有限公司")}});
+        } catch (const DbError &) {
+            failed = true;
+        }
+        if (FaultInjection::statementsSeen() < n)
+            break;
+        QVERIFY2(failed, qPrintable(QStringLiteral("statement %1").arg(n)));
+        QCOMPARE(snapshot(), before);
+        ++positions;
+    }
+    FaultInjection::disarm();
+    QVERIFY(positions > 10);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from custom")), 4);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from contact where CustCode=6")), 4);
+}
+
+// The window: groups listed, a group merged through the merge dialog, the result said.
+void TestDuplicates::mergeWindow()
+{
+    TFrm_Duplicates window(m_fixture->main.get(), m_fixture->main.get());
+    window.show();
+    QTreeWidget *tree = window.groupTree();
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 4);
+    QCOMPARE(tree->topLevelItem(0)->child(1)->text(1), QStringLiteral("重庆长江银行"));
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    const QString opened = whenModal([&] { window.findChild<QPushButton *>(QStringLiteral("Btn_Merge"))->click(); },
+                                     [](QWidget *dialog) {
+                                         auto *merge = qobject_cast<TFrm_MergeCustomers *>(dialog);
+                                         QVERIFY(merge);
+                                         QCOMPARE(merge->valueTable()->columnCount(), 4);
+                                         merge->keepChoice()->setCurrentIndex(0);
+                                         merge->chooseValue(0, 2); // the company name of the third: 北京 华信科技
+                                         QCOMPARE(merge->chosenValues().value(QStringLiteral("Company")).toString(),
+                                                  QStringLiteral("北京 华信科技"));
+                                         merge->accept();
+                                     });
+    QCOMPARE(opened, QStringLiteral("TFrm_MergeCustomers"));
+    QCOMPARE(m_fixture->messages.texts(),
+             QStringList{QStringLiteral("已合并 3 个客户: 移动了 2 个联系人、2 条联系记录、1 张销售单。")});
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from custom")), 3);
+    QCOMPARE(m_fixture->scalar(QStringLiteral("select Company from custom where CustCode=1")).toString(), QStringLiteral("北京 华信科技"));
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from contact where CustCode=1")), 4);
+    QCOMPARE(tree->topLevelItemCount(), 0);
+}
+
+QTEST_MAIN(TestDuplicates)
+#include "tst_duplicates.moc"
