@@ -11,7 +11,6 @@
 #include "store/OutputFile.h"
 #include "store/SqlDialect.h"
 #include "store/StatementGuard.h"
-#include "store/queries/Import.h"
 #include "store/queries/Maintenance.h"
 
 #include <QDir>
@@ -95,12 +94,9 @@ int importCustomers(const QString &file, bool savedMapping, const QString &datab
     } catch (const SpreadsheetError &error) {
         return fail(error.text());
     }
-    QStringList titles;
-    for (int column = 1; column <= sheet.columnCount(); ++column)
-        titles.append(sheet.text(1, column));
     try {
         auto connection = Connection::open(database);
-        Import::storeTitles(*connection, titles, !savedMapping);
+        CustomerImport::storeTitles(*connection, sheet, !savedMapping);
         CustomerImport::checkMapping(*connection);
         // Said before anything is stored, so a script's log shows what was left out.
         const int unmapped = CustomerImport::unmappedColumnCount(*connection, sheet);

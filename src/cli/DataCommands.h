@@ -9,8 +9,9 @@
 //                                                a dated safety copy, then replaces it
 //   kehu-cli import FILE [--mapping default|saved]
 //                                                customers from a spreadsheet (.xlsx .ods .xls .csv);
-//                                                default maps the i-th column to the i-th mapping
-//                                                row, saved uses the mapping stored last
+//                                                default maps columns by their titles as the import
+//                                                window proposes (CustomerImport::proposedTitles),
+//                                                saved uses the mapping stored last
 //   kehu-cli export "STATEMENT" OUT.xlsx         the rows of a select as a workbook
 //   kehu-cli compact                             compacts the database file
 //   kehu-cli rekey                               gives the database file a key of its own:

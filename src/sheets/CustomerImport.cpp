@@ -6,6 +6,7 @@
 #include "store/queries/Import.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace CustomerImport {
 
@@ -78,6 +79,54 @@ Plan plan(Connection &connection)
     return p;
 }
 
+// The key a title and a mapping row's caption or column name are compared by: trimmed,
+// full-width letters, digits and blanks made half-width (NFKC), case folded.
+QString titleKey(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_KC).trimmed().toCaseFolded();
+}
+
+// Columns whose title the run can read: not blank, and not a repeat of an earlier
+// column's title as Import::titleColumns compares them (the run reads the first one).
+QList<bool> readableColumns(const QStringList &titles)
+{
+    QList<bool> readable(titles.size(), false);
+    QSet<QString> seen;
+    for (int c = 0; c < titles.size(); ++c) {
+        const QString lower = titles.at(c).toLower();
+        readable[c] = !titles.at(c).trimmed().isEmpty() && !seen.contains(lower);
+        seen.insert(lower);
+    }
+    return readable;
+}
+
+bool namesARow(const QString &key, const QList<Import::Mapping> &rows)
+{
+    for (const Import::Mapping &row : rows)
+        if (titleKey(row.caption) == key || titleKey(row.target) == key)
+            return true;
+    return false;
+}
+
+// Each row still without a title takes the first free readable column whose title
+// equals the row's field (its caption or its column name).
+void matchTitles(const QList<Import::Mapping> &rows, const QStringList &titles, const QList<bool> &readable,
+                 QString Import::Mapping::*field, QStringList &proposal, QList<bool> &taken)
+{
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString key = titleKey(rows.at(r).*field);
+        if (!proposal.at(r).isEmpty() || key.isEmpty())
+            continue;
+        for (int c = 0; c < titles.size(); ++c) {
+            if (readable.at(c) && !taken.at(c) && titleKey(titles.at(c)) == key) {
+                proposal[r] = titles.at(c);
+                taken[c] = true;
+                break;
+            }
+        }
+    }
+}
+
 // The cell as it is stored, or a Failure naming the row and the column.
 QString checkedValue(const SheetData &sheet, int row, int column, const QString &title, const Target &target)
 {
@@ -117,6 +166,41 @@ QStringList rowValues(const SheetData &sheet, int row, const QList<int> &cells, 
 }
 
 } // namespace
+
+QStringList sheetTitles(const SheetData &sheet)
+{
+    QStringList titles;
+    for (int column = 1; column <= sheet.columnCount(); ++column)
+        titles.append(sheet.text(1, column));
+    return titles;
+}
+
+QStringList proposedTitles(const QList<Import::Mapping> &rows, const QStringList &titles)
+{
+    QStringList proposal(rows.size());
+    QList<bool> taken(titles.size(), false);
+    const QList<bool> readable = readableColumns(titles);
+    matchTitles(rows, titles, readable, &Import::Mapping::caption, proposal, taken);
+    matchTitles(rows, titles, readable, &Import::Mapping::target, proposal, taken);
+    // The place of a column decides only for a sheet whose titles do not say what it holds.
+    for (int i = 0; i < rows.size() && i < titles.size(); ++i)
+        if (proposal.at(i).isEmpty() && readable.at(i) && !namesARow(titleKey(titles.at(i)), rows))
+            proposal[i] = titles.at(i);
+    return proposal;
+}
+
+void storeTitles(Connection &connection, const SheetData &sheet, bool proposeMapping)
+{
+    const QStringList titles = sheetTitles(sheet);
+    QList<Import::Mapping> rows;
+    if (proposeMapping) {
+        rows = Import::mappings(connection);
+        const QStringList proposal = proposedTitles(rows, titles);
+        for (int r = 0; r < rows.size(); ++r)
+            rows[r].title = proposal.at(r);
+    }
+    Import::storeTitles(connection, titles, rows);
+}
 
 int unmappedColumnCount(Connection &connection, const SheetData &sheet)
 {

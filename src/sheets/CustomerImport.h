@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Spreadsheet.h"
+#include "store/queries/Import.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -28,6 +30,23 @@ public:
 private:
     QString m_text;
 };
+
+// The titles of the sheet's first row, one per column.
+QStringList sheetTitles(const SheetData &sheet);
+
+// The title proposed for each mapping row (in the order given; empty: none). A column whose
+// title equals a row's caption (FieldName) or column name (S_Field), trimmed and compared
+// without regard to case or full- and half-width forms, is proposed for that row, captions
+// before column names and each column for one row only. Only rows no title names take the
+// i-th column for the i-th row, and only a column whose title names no row. A blank title,
+// or one repeating an earlier column's (the run reads the first such column), is never
+// proposed.
+QStringList proposedTitles(const QList<Import::Mapping> &rows, const QStringList &titles);
+
+// Stores the sheet's titles for the mapping window and, with proposeMapping, the
+// proposed titles into the mapping rows; without it the saved mapping stays. One
+// transaction. Throws DbError.
+void storeTitles(Connection &connection, const SheetData &sheet, bool proposeMapping = true);
 
 // The data rows the run imports: rows 2 on that hold any text (wholly blank rows make no
 // customer).

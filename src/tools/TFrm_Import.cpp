@@ -240,11 +240,8 @@ void TFrm_Import::importCommand(Session *session)
         Messages::box(parent, error.text(), QStringLiteral("警告"), Msg::Icon::Warning);
         return;
     }
-    QStringList titles;
-    for (int column = 1; column <= sheet.columnCount(); ++column)
-        titles.append(sheet.text(1, column));
     try {
-        Import::storeTitles(*session->connection(), titles);
+        CustomerImport::storeTitles(*session->connection(), sheet);
     } catch (const DbError &error) {
         Messages::errorReport(parent, error.text());
         return;

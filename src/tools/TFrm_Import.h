@@ -29,7 +29,7 @@ public:
     bool commitPending();
 
     // The import command: asks for a file, reads it, stores its titles with the proposed
-    // mapping and shows the mapping window.
+    // mapping (CustomerImport::proposedTitles) and shows the mapping window.
     static void importCommand(Session *session);
 
 public slots:
