@@ -21,10 +21,13 @@ struct Target
 
 struct Plan
 {
+    // The mapped columns first, in the order of their cells; then the filled-in ones.
     QStringList customColumns, contactColumns;
-    QList<int> customCells, contactCells; // spreadsheet column of each target
+    QList<int> customCells, contactCells; // spreadsheet column of each mapped target
     QStringList customTitles, contactTitles;
     QList<Target> customTargets, contactTargets;
+    // The values of the filled-in columns, the same for every row.
+    QStringList customFilled, contactFilled;
 };
 
 // The column as the schema declares it: VARCHAR(n) takes n characters, DATETEXT a date,
@@ -77,6 +80,51 @@ Plan plan(Connection &connection)
     if (p.customColumns.size() > MaxMappedColumns || p.contactColumns.size() > MaxMappedColumns)
         throw Failure(QStringLiteral("每个表最多可以映射 %1 个字段。").arg(MaxMappedColumns));
     return p;
+}
+
+// Column names compare without regard to case, as the engines do; -1 when not there.
+int indexOfColumn(const QStringList &columns, const QString &column)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool hasColumn(const QStringList &columns, const QString &column)
+{
+    return indexOfColumn(columns, column) >= 0;
+}
+
+// A filled-in column goes after the mapped ones, only where no mapped column fills it.
+void fillIn(QStringList &columns, QStringList &values, const QString &column, const QString &value)
+{
+    if (value.isEmpty() || hasColumn(columns, column))
+        return;
+    columns.append(column);
+    values.append(value);
+}
+
+// A contact belongs to its customer's operator: without a contact column of its own for
+// the operator, it takes the customer's mapped one.
+void shareCustomerOperator(Plan &p)
+{
+    const QString user = QStringLiteral("F_User");
+    const int customer = indexOfColumn(p.customColumns, user);
+    if (customer < 0 || hasColumn(p.contactColumns, user))
+        return;
+    p.contactColumns.append(user);
+    p.contactCells.append(p.customCells.at(customer));
+    p.contactTitles.append(p.customTitles.at(customer));
+    p.contactTargets.append(targetOf(QStringLiteral("contact"), user));
+}
+
+void addFillIns(Plan &p, const FillIns &fillIns)
+{
+    const QString addedOn = fillIns.addedOn.isValid() ? fillIns.addedOn.toString(Qt::ISODate) : QString();
+    fillIn(p.customColumns, p.customFilled, QStringLiteral("F_User"), fillIns.operatorName);
+    fillIn(p.customColumns, p.customFilled, QStringLiteral("AddDate"), addedOn);
+    fillIn(p.contactColumns, p.contactFilled, QStringLiteral("F_User"), fillIns.operatorName);
 }
 
 // The key a title and a mapping row's caption or column name are compared by: trimmed,
@@ -247,13 +295,15 @@ void checkMapping(Connection &connection)
 }
 
 bool run(Connection &connection, const SheetData &sheet, const std::function<bool(int, int)> &progress,
-         Summary *summary)
+         Summary *summary, const FillIns &fillIns)
 {
     Plan p;
     std::unique_ptr<Import::RowWriter> writer;
     qint64 code = 0;
     try {
         p = plan(connection);
+        shareCustomerOperator(p);
+        addFillIns(p, fillIns);
         code = Import::highestCustomerCode(connection);
     } catch (const DbError &error) {
         throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
@@ -287,7 +337,7 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
             contactValues = rowValues(sheet, row, p.contactCells, p.contactTitles, p.contactTargets);
             if (allEmpty(customValues) && allEmpty(contactValues))
                 continue; // a row with text only in columns nobody mapped makes no customer
-            writer->write(++code, customValues, contactValues);
+            writer->write(++code, customValues + p.customFilled, contactValues + p.contactFilled);
             ++done;
         }
         writer.reset();

@@ -3,6 +3,7 @@
 #include "Spreadsheet.h"
 #include "store/queries/Import.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -72,6 +73,16 @@ struct Summary
 // Throws Failure like checkMapping.
 int unmappedColumnCount(Connection &connection, const SheetData &sheet);
 
+// What the run writes where no mapped column fills the customer's operator (F_User, also
+// the contact's) or date added (AddDate), so that the new customers show in the lists of
+// an operator who sees only his own; an empty name or a null date leaves the column empty.
+// A contact without an operator column of its own takes the customer's mapped one.
+struct FillIns
+{
+    QString operatorName;
+    QDate addedOn;
+};
+
 // Every mapped cell is checked before anything is stored: a NUL character, a date column
 // that holds no valid date, or a text longer than its column takes refuses the run,
 // naming the spreadsheet row and column. A row whose mapped cells are all empty makes no
@@ -81,6 +92,7 @@ int unmappedColumnCount(Connection &connection, const SheetData &sheet);
 // (the transaction is rolled back and false comes back). Returns true when stored.
 // Throws Failure, after rolling back.
 bool run(Connection &connection, const SheetData &sheet,
-         const std::function<bool(int done, int total)> &progress = {}, Summary *summary = nullptr);
+         const std::function<bool(int done, int total)> &progress = {}, Summary *summary = nullptr,
+         const FillIns &fillIns = {});
 
 } // namespace CustomerImport

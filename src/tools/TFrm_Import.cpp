@@ -1,6 +1,5 @@
 #include "TFrm_Import.h"
 #include "ui_TFrm_Import.h"
-#include "sheets/CustomerImport.h"
 #include "store/Dataset.h"
 #include "store/Connection.h"
 #include "ui/Session.h"
@@ -17,6 +16,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QStyledItemDelegate>
@@ -208,7 +208,7 @@ bool TFrm_Import::start()
                     return true;
                 bar->setValue(done);
                 return !bar->wasCanceled();
-            }, &summary);
+            }, &summary, fillIns());
             cancelled = !stored;
         } catch (const CustomerImport::Failure &error) {
             failure = error.text();
@@ -223,6 +223,16 @@ bool TFrm_Import::start()
     else
         Messages::plain(this, QStringLiteral("导入数据成功!") + leftOutText(summary.skippedEmpty, unmapped));
     return stored;
+}
+
+CustomerImport::FillIns TFrm_Import::fillIns() const
+{
+    CustomerImport::FillIns fill;
+    if (ui->CB_FillUser->isChecked())
+        fill.operatorName = m_session->operatorName();
+    if (ui->CB_FillDate->isChecked())
+        fill.addedOn = QDate::currentDate();
+    return fill;
 }
 
 void TFrm_Import::importCommand(Session *session)

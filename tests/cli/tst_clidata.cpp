@@ -64,6 +64,7 @@ private slots:
     void restoreRefused();
     void importDefaultMapping_data();
     void importDefaultMapping();
+    void importDefaultMappingByTitles_data();
     void importDefaultMappingByTitles();
     void importSavedMapping();
     void importRefusedMappingStoresNothing();
@@ -201,16 +202,31 @@ void TestCliData::importDefaultMapping()
              (QStringList{"18", "19", "20"}));
 }
 
+void TestCliData::importDefaultMappingByTitles_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("dated"); // AddDate is the day of the run
+    QTest::newRow("date filled in") << QStringList{} << true;
+    QTest::newRow("--no-add-date") << QStringList{"--no-add-date"} << false;
+}
+
 // --mapping default maps a sheet titled 公司名称, 联系人, 电话, 地址 by its titles, as the
 // import window does (地址 names no mapping row and keeps the fourth place, 客户级别).
+// The tool runs as no operator: the new customers get today's date unless --no-add-date,
+// and no operator.
 void TestCliData::importDefaultMappingByTitles()
 {
+    QFETCH(QStringList, options);
+    QFETCH(bool, dated);
     const QString path = m_scratch->filePath(QStringLiteral("客户.csv"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("公司名称,联系人,电话,地址\r\n华信科技,王经理,010-88886666,北京市海淀区\r\n");
     file.close();
-    const Result r = cli(withDb({QStringLiteral("import"), path, QStringLiteral("--mapping"), QStringLiteral("default")}));
+    const QString before = QDate::currentDate().toString(Qt::ISODate);
+    const Result r = cli(withDb(QStringList{QStringLiteral("import"), path, QStringLiteral("--mapping"),
+                                            QStringLiteral("default")} + options));
+    const QString after = QDate::currentDate().toString(Qt::ISODate);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QStringLiteral("导入数据成功!共导入 1 条记录。\n"));
@@ -219,9 +235,14 @@ void TestCliData::importDefaultMappingByTitles()
                                         "order by ImportID")),
              (QStringList{"公司名称=公司名称", "客户级别=地址", "联系人=联系人", "电话=电话"}));
     QCOMPARE(column(*db, QStringLiteral("select Company || '|' || MainContact || '|' || tel || '|' || CustLevel || '|' "
-                                        "|| coalesce(Category, '-') || '|' || coalesce(address, '-') "
-                                        "from custom where CustCode > 17")),
-             QStringList{"华信科技|王经理|010-88886666|北京市海淀区|-|-"});
+                                        "|| coalesce(Category, '-') || '|' || coalesce(address, '-') || '|' "
+                                        "|| coalesce(F_User, '-') from custom where CustCode > 17")),
+             QStringList{"华信科技|王经理|010-88886666|北京市海淀区|-|-|-"});
+    const QString added = column(*db, QStringLiteral("select coalesce(AddDate, '-') from custom where CustCode > 17")).value(0);
+    if (dated)
+        QVERIFY2(added == before || added == after, qPrintable(added));
+    else
+        QCOMPARE(added, QStringLiteral("-"));
 }
 
 // --mapping saved keeps the mapping stored before: here only the company name, taken from

@@ -24,6 +24,7 @@
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -63,6 +64,17 @@ Import::Mapping mappingRow(const char *table, const char *column, const char *ca
     return {0, QString::fromUtf8(table), QString::fromUtf8(column), QString::fromUtf8(caption), QString()};
 }
 
+// Writes a UTF-8 .csv of these lines into the folder; returns its path.
+QString writeCsv(const QTemporaryDir &folder, const QStringList &lines)
+{
+    const QString path = folder.filePath(QStringLiteral("客户.csv"));
+    QFile csv(path);
+    if (!csv.open(QIODevice::WriteOnly))
+        return QString();
+    csv.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    return path;
+}
+
 } // namespace
 
 class TestDataTools : public QObject
@@ -82,6 +94,8 @@ private slots:
     void importProposedTitles();
     void importEachFormat_data();
     void importEachFormat();
+    void importByTitlesFillsOperatorAndDate_data();
+    void importByTitlesFillsOperatorAndDate();
     void importMappingEditedInGrid_data();
     void importMappingEditedInGrid();
     void importTitleRowOnly();
@@ -387,6 +401,68 @@ void TestDataTools::importEachFormat()
                           "20:O'Neil & \"合伙\":-:-::-:=1+1:0.125::-"}));
     QCOMPARE(column(QStringLiteral("select CustCode from contact where CustCode > 17 order by CustCode")),
              (QStringList{"18", "19", "20"}));
+}
+
+void TestDataTools::importByTitlesFillsOperatorAndDate_data()
+{
+    QTest::addColumn<bool>("fillUser");
+    QTest::addColumn<bool>("fillDate");
+    QTest::addColumn<bool>("sheetGivesBoth"); // 业务员 and 添加日期 columns, with mapping rows of those captions
+    QTest::addColumn<QString>("user");        // F_User of the new customers and their contacts
+    QTest::addColumn<QString>("added");       // AddDate; "today" for the day of the run
+    QTest::newRow("both ticked") << true << true << false << "张三" << "today";
+    QTest::newRow("both cleared") << false << false << false << "" << "";
+    QTest::newRow("date only") << false << true << false << "" << "today";
+    QTest::newRow("the sheet's columns win") << true << true << true << "李四" << "2020-01-02";
+}
+
+// A sheet titled 公司名称, 联系人, 电话, 地址 fills the columns its titles name (地址 names
+// no mapping row and keeps its place, the fourth: 客户级别). An operator who sees only his
+// own customers imports it: with the ticks the new customers and their contacts are his,
+// added today.
+void TestDataTools::importByTitlesFillsOperatorAndDate()
+{
+    QFETCH(bool, fillUser);
+    QFETCH(bool, fillDate);
+    QFETCH(bool, sheetGivesBoth);
+    QFETCH(QString, user);
+    QFETCH(QString, added);
+    f->db()->exec(QStringLiteral("insert into custom (CustCode, Company, F_User) values "
+                                 "(3, '自己的', '张三'), (4, '别人的', '李四')"));
+    QStringList lines = {"公司名称,联系人,电话,地址", "华信科技,王经理,010-88886666,北京市海淀区",
+                         "东方贸易,李主任,021-1234,上海市"};
+    if (sheetGivesBoth) {
+        f->db()->exec(QStringLiteral("insert into T_Import (tablename, S_Field, FieldName, F_Field) values "
+                                     "('custom', 'F_User', '业务员', ' '), ('custom', 'AddDate', '添加日期', ' ')"));
+        lines = {lines.at(0) + ",业务员,添加日期", lines.at(1) + ",李四,2020-01-02", lines.at(2) + ",李四,2020-01-02"};
+    }
+    f->login(QStringLiteral("张三"), false, 1);
+
+    QTemporaryDir scratch;
+    const QString dayBefore = QDate::currentDate().toString(Qt::ISODate);
+    importThroughCommand(writeCsv(scratch, lines), [&](QWidget *window) {
+        auto *fillUserBox = child<QCheckBox>(window, "CB_FillUser");
+        auto *fillDateBox = child<QCheckBox>(window, "CB_FillDate");
+        QCOMPARE(fillUserBox->text(), QStringLiteral("业务员未指定时填入当前操作员(&U)"));
+        QCOMPARE(fillDateBox->text(), QStringLiteral("添加日期未指定时填入今天(&D)"));
+        QVERIFY(fillUserBox->isChecked() && fillDateBox->isChecked());
+        fillUserBox->setChecked(fillUser);
+        fillDateBox->setChecked(fillDate);
+        child<QPushButton>(window, "Btn_Start")->click();
+    });
+    QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("导入数据成功!")});
+
+    QCOMPARE(column(QStringLiteral("select Company || '|' || MainContact || '|' || tel || '|' || CustLevel || '|' "
+                                   "|| coalesce(Category, '-') || '|' || coalesce(CustType, '-') || '|' "
+                                   "|| coalesce(address, '-') from custom where CustCode > 4 order by CustCode")),
+             (QStringList{"华信科技|王经理|010-88886666|北京市海淀区|-|-|-", "东方贸易|李主任|021-1234|上海市|-|-|-"}));
+    QCOMPARE(column(QStringLiteral("select F_User from custom where CustCode > 4 order by CustCode")), QStringList(2, user));
+    // A run across midnight may give either day.
+    const QString dayAfter = QDate::currentDate().toString(Qt::ISODate);
+    const QStringList addedOn = column(QStringLiteral("select AddDate from custom where CustCode > 4 order by CustCode"));
+    const QString today = addedOn.value(0) == dayAfter ? dayAfter : dayBefore;
+    QCOMPARE(addedOn, QStringList(2, added == QLatin1String("today") ? today : added));
+    QCOMPARE(column(QStringLiteral("select F_User from contact where CustCode > 4 order by CustCode")), QStringList(2, user));
 }
 
 void TestDataTools::importMappingEditedInGrid_data()
