@@ -1,5 +1,6 @@
 #include "TFrm_Import.h"
 #include "ui_TFrm_Import.h"
+#include "areas/CustomerArea.h"
 #include "store/Dataset.h"
 #include "store/Connection.h"
 #include "ui/Session.h"
@@ -216,12 +217,15 @@ bool TFrm_Import::start()
     }
     bar.reset();
     ui->Btn_Start->setEnabled(true);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         Messages::box(this, failure, QStringLiteral("警告"), Msg::Icon::Warning);
-    else if (cancelled)
+    } else if (cancelled) {
         Messages::box(this, QStringLiteral("导入已取消,没有导入任何数据。"), QStringLiteral("提醒"), Msg::Icon::Information);
-    else
+    } else {
         Messages::plain(this, QStringLiteral("导入数据成功!") + leftOutText(summary.skippedEmpty, unmapped));
+        showImportedCustomers();
+        accept();
+    }
     return stored;
 }
 
@@ -233,6 +237,15 @@ CustomerImport::FillIns TFrm_Import::fillIns() const
     if (ui->CB_FillDate->isChecked())
         fill.addedOn = QDate::currentDate();
     return fill;
+}
+
+// The open customer list (the browser's) reads its statement again, as after any change
+// written past it, so the new customers are seen at once.
+void TFrm_Import::showImportedCustomers()
+{
+    Dataset *customers = m_session->customers().list();
+    if (customers->isOpen())
+        guarded(this, [customers] { customers->refresh(); });
 }
 
 void TFrm_Import::importCommand(Session *session)

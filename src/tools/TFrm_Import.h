@@ -16,7 +16,8 @@ namespace Ui { class TFrm_Import; }
 // row is stored as the grid leaves it. Two ticks fill in the operator and today's date
 // where no column gives them. Start imports every data row of the sheet in one
 // transaction; a cancel on the progress bar, a title the sheet lacks or any failure
-// stores nothing and says why.
+// stores nothing and says why. After a success the customer list is read again and the
+// window closes.
 class TFrm_Import : public QDialog
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ public slots:
 private:
     void showUnmapped();
     CustomerImport::FillIns fillIns() const;
+    void showImportedCustomers();
     std::unique_ptr<Ui::TFrm_Import> ui;
     Session *m_session;
     SheetData m_sheet;

@@ -410,16 +410,19 @@ void TestDataTools::importByTitlesFillsOperatorAndDate_data()
     QTest::addColumn<bool>("sheetGivesBoth"); // 业务员 and 添加日期 columns, with mapping rows of those captions
     QTest::addColumn<QString>("user");        // F_User of the new customers and their contacts
     QTest::addColumn<QString>("added");       // AddDate; "today" for the day of the run
-    QTest::newRow("both ticked") << true << true << false << "张三" << "today";
-    QTest::newRow("both cleared") << false << false << false << "" << "";
-    QTest::newRow("date only") << false << true << false << "" << "today";
-    QTest::newRow("the sheet's columns win") << true << true << true << "李四" << "2020-01-02";
+    QTest::addColumn<QStringList>("listed");  // what the open browser lists afterwards
+    const QStringList own = {"自己的"};
+    const QStringList ownAndImported = {"自己的", "华信科技", "东方贸易"};
+    QTest::newRow("both ticked") << true << true << false << "张三" << "today" << ownAndImported;
+    QTest::newRow("both cleared") << false << false << false << "" << "" << own;
+    QTest::newRow("date only") << false << true << false << "" << "today" << own;
+    QTest::newRow("the sheet's columns win") << true << true << true << "李四" << "2020-01-02" << own;
 }
 
 // A sheet titled 公司名称, 联系人, 电话, 地址 fills the columns its titles name (地址 names
 // no mapping row and keeps its place, the fourth: 客户级别). An operator who sees only his
 // own customers imports it: with the ticks the new customers and their contacts are his,
-// added today.
+// added today, and his open browser lists them at once; the window closes.
 void TestDataTools::importByTitlesFillsOperatorAndDate()
 {
     QFETCH(bool, fillUser);
@@ -427,6 +430,7 @@ void TestDataTools::importByTitlesFillsOperatorAndDate()
     QFETCH(bool, sheetGivesBoth);
     QFETCH(QString, user);
     QFETCH(QString, added);
+    QFETCH(QStringList, listed);
     f->db()->exec(QStringLiteral("insert into custom (CustCode, Company, F_User) values "
                                  "(3, '自己的', '张三'), (4, '别人的', '李四')"));
     QStringList lines = {"公司名称,联系人,电话,地址", "华信科技,王经理,010-88886666,北京市海淀区",
@@ -437,9 +441,12 @@ void TestDataTools::importByTitlesFillsOperatorAndDate()
         lines = {lines.at(0) + ",业务员,添加日期", lines.at(1) + ",李四,2020-01-02", lines.at(2) + ",李四,2020-01-02"};
     }
     f->login(QStringLiteral("张三"), false, 1);
+    QVERIFY(f->main->runHandler(QString::fromLatin1(Cmd::Cust_CustContact)));
+    QCOMPARE(f->data->customers().list()->recordCount(), 1);
 
     QTemporaryDir scratch;
     const QString dayBefore = QDate::currentDate().toString(Qt::ISODate);
+    bool closed = false;
     importThroughCommand(writeCsv(scratch, lines), [&](QWidget *window) {
         auto *fillUserBox = child<QCheckBox>(window, "CB_FillUser");
         auto *fillDateBox = child<QCheckBox>(window, "CB_FillDate");
@@ -449,8 +456,10 @@ void TestDataTools::importByTitlesFillsOperatorAndDate()
         fillUserBox->setChecked(fillUser);
         fillDateBox->setChecked(fillDate);
         child<QPushButton>(window, "Btn_Start")->click();
+        closed = !window->isVisible();
     });
     QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("导入数据成功!")});
+    QVERIFY(closed);
 
     QCOMPARE(column(QStringLiteral("select Company || '|' || MainContact || '|' || tel || '|' || CustLevel || '|' "
                                    "|| coalesce(Category, '-') || '|' || coalesce(CustType, '-') || '|' "
@@ -463,6 +472,13 @@ void TestDataTools::importByTitlesFillsOperatorAndDate()
     const QString today = addedOn.value(0) == dayAfter ? dayAfter : dayBefore;
     QCOMPARE(addedOn, QStringList(2, added == QLatin1String("today") ? today : added));
     QCOMPARE(column(QStringLiteral("select F_User from contact where CustCode > 4 order by CustCode")), QStringList(2, user));
+
+    Dataset *browserList = f->data->customers().list();
+    const int company = browserList->checkedFieldIndex(QStringLiteral("Company"));
+    QStringList companies;
+    for (int row = 0; row < browserList->recordCount(); ++row)
+        companies.append(browserList->value(row, company).toString());
+    QCOMPARE(companies, listed);
 }
 
 void TestDataTools::importMappingEditedInGrid_data()
