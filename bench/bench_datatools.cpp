@@ -206,7 +206,8 @@ void benchImport(const QString &dir, int rows)
         t.start();
         const SheetData sheet = Spreadsheet::read(file);
         const double reading = seconds(t);
-        Import::storeTitles(*connection, titles); // the i-th target takes the i-th column
+        // Titles naming no mapping row: the i-th target takes the i-th column.
+        CustomerImport::storeTitles(*connection, sheet);
         CustomerImport::run(*connection, sheet);
         const double ours = seconds(t);
         std::printf("  (reading %s: %.3f s)\n", qPrintable(QFileInfo(file).fileName()), reading);

@@ -11,9 +11,9 @@
 #include "store/OutputFile.h"
 #include "store/SqlDialect.h"
 #include "store/StatementGuard.h"
-#include "store/queries/Import.h"
 #include "store/queries/Maintenance.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -35,7 +35,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: kehu-cli backup FOLDER [--db PATH]\n"
                          "       kehu-cli restore FILE [--db PATH]\n"
-                         "       kehu-cli import FILE [--mapping default|saved] [--db PATH]\n"
+                         "       kehu-cli import FILE [--mapping default|saved] [--no-add-date] [--db PATH]\n"
                          "       kehu-cli export \"STATEMENT\" OUT.xlsx [--replace] [--db PATH]\n"
                          "       kehu-cli compact [--db PATH]\n"
                          "       kehu-cli rekey [--db PATH]\n");
@@ -87,7 +87,17 @@ int restore(const QString &file, const QString &database)
     return 0;
 }
 
-int importCustomers(const QString &file, bool savedMapping, const QString &database)
+// The tool runs as no operator: the new customers get today as their date added (unless
+// told not to) and no operator.
+CustomerImport::FillIns cliFillIns(bool fillDate)
+{
+    CustomerImport::FillIns fill;
+    if (fillDate)
+        fill.addedOn = QDate::currentDate();
+    return fill;
+}
+
+int importCustomers(const QString &file, bool savedMapping, bool fillDate, const QString &database)
 {
     SheetData sheet;
     try {
@@ -95,19 +105,16 @@ int importCustomers(const QString &file, bool savedMapping, const QString &datab
     } catch (const SpreadsheetError &error) {
         return fail(error.text());
     }
-    QStringList titles;
-    for (int column = 1; column <= sheet.columnCount(); ++column)
-        titles.append(sheet.text(1, column));
     try {
         auto connection = Connection::open(database);
-        Import::storeTitles(*connection, titles, !savedMapping);
+        CustomerImport::storeTitles(*connection, sheet, !savedMapping);
         CustomerImport::checkMapping(*connection);
         // Said before anything is stored, so a script's log shows what was left out.
         const int unmapped = CustomerImport::unmappedColumnCount(*connection, sheet);
         if (unmapped > 0)
             say(stdout, QStringLiteral("文件中有 %1 列没有对应的字段,这些列不导入。").arg(unmapped));
         CustomerImport::Summary summary;
-        CustomerImport::run(*connection, sheet, {}, &summary);
+        CustomerImport::run(*connection, sheet, {}, &summary, cliFillIns(fillDate));
         say(stdout, QStringLiteral("导入数据成功!共导入 %1 条记录。").arg(summary.imported));
         if (summary.skippedEmpty > 0)
             say(stdout, QStringLiteral("有 %1 行的对应列都是空的,已跳过。").arg(summary.skippedEmpty));
@@ -245,6 +252,7 @@ int dataCommand(const QStringList &given, const QString &database)
     if (command == QLatin1String("rekey") && args.isEmpty())
         return rekey(database);
     if (command == QLatin1String("import")) {
+        const bool fillDate = args.removeAll(QStringLiteral("--no-add-date")) == 0;
         bool saved = false;
         const int mapping = args.indexOf(QStringLiteral("--mapping"));
         if (mapping >= 0) {
@@ -257,7 +265,7 @@ int dataCommand(const QStringList &given, const QString &database)
             args.remove(mapping, 2);
         }
         if (args.size() == 1)
-            return importCustomers(args.at(0), saved, database);
+            return importCustomers(args.at(0), saved, fillDate, database);
     }
     return usage();
 }

@@ -7,10 +7,13 @@
 //   kehu-cli backup FOLDER                       a consistent copy, Custom_bakyyyy-MM-dd.mdb
 //   kehu-cli restore FILE                        checks FILE, keeps the replaced database as
 //                                                a dated safety copy, then replaces it
-//   kehu-cli import FILE [--mapping default|saved]
+//   kehu-cli import FILE [--mapping default|saved] [--no-add-date]
 //                                                customers from a spreadsheet (.xlsx .ods .xls .csv);
-//                                                default maps the i-th column to the i-th mapping
-//                                                row, saved uses the mapping stored last
+//                                                default maps columns by their titles as the import
+//                                                window proposes (CustomerImport::proposedTitles),
+//                                                saved uses the mapping stored last; the date added
+//                                                is today where no column gives it, unless
+//                                                --no-add-date; the operator stays empty
 //   kehu-cli export "STATEMENT" OUT.xlsx         the rows of a select as a workbook
 //   kehu-cli compact                             compacts the database file
 //   kehu-cli rekey                               gives the database file a key of its own:

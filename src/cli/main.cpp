@@ -35,7 +35,7 @@ static int usage()
 {
     std::fprintf(stderr, "usage: kehu-cli sql \"STATEMENTS\" [--db PATH]\n"
                          "       kehu-cli print envelope|label|custbasic|bill ... --pdf OUT.pdf [--db PATH]\n"
-                         "       kehu-cli backup FOLDER | restore FILE | import FILE [--mapping default|saved]\n"
+                         "       kehu-cli backup FOLDER | restore FILE | import FILE [--mapping default|saved] [--no-add-date]\n"
                          "                | export \"STATEMENT\" OUT.xlsx | compact | rekey   [--db PATH]\n"
                          "       kehu-cli server-init URI | copy FROM TO [--replace]\n"
                          "PATH, FROM, TO: a database file or a server URI (postgresql://user@host:5432/kehu)\n"

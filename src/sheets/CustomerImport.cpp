@@ -6,6 +6,7 @@
 #include "store/queries/Import.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace CustomerImport {
 
@@ -20,10 +21,13 @@ struct Target
 
 struct Plan
 {
+    // The mapped columns first, in the order of their cells; then the filled-in ones.
     QStringList customColumns, contactColumns;
-    QList<int> customCells, contactCells; // spreadsheet column of each target
+    QList<int> customCells, contactCells; // spreadsheet column of each mapped target
     QStringList customTitles, contactTitles;
     QList<Target> customTargets, contactTargets;
+    // The values of the filled-in columns, the same for every row.
+    QStringList customFilled, contactFilled;
 };
 
 // The column as the schema declares it: VARCHAR(n) takes n characters, DATETEXT a date,
@@ -78,6 +82,99 @@ Plan plan(Connection &connection)
     return p;
 }
 
+// Column names compare without regard to case, as the engines do; -1 when not there.
+int indexOfColumn(const QStringList &columns, const QString &column)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool hasColumn(const QStringList &columns, const QString &column)
+{
+    return indexOfColumn(columns, column) >= 0;
+}
+
+// A filled-in column goes after the mapped ones, only where no mapped column fills it.
+void fillIn(QStringList &columns, QStringList &values, const QString &column, const QString &value)
+{
+    if (value.isEmpty() || hasColumn(columns, column))
+        return;
+    columns.append(column);
+    values.append(value);
+}
+
+// A contact belongs to its customer's operator: without a contact column of its own for
+// the operator, it takes the customer's mapped one.
+void shareCustomerOperator(Plan &p)
+{
+    const QString user = QStringLiteral("F_User");
+    const int customer = indexOfColumn(p.customColumns, user);
+    if (customer < 0 || hasColumn(p.contactColumns, user))
+        return;
+    p.contactColumns.append(user);
+    p.contactCells.append(p.customCells.at(customer));
+    p.contactTitles.append(p.customTitles.at(customer));
+    p.contactTargets.append(targetOf(QStringLiteral("contact"), user));
+}
+
+void addFillIns(Plan &p, const FillIns &fillIns)
+{
+    const QString addedOn = fillIns.addedOn.isValid() ? fillIns.addedOn.toString(Qt::ISODate) : QString();
+    fillIn(p.customColumns, p.customFilled, QStringLiteral("F_User"), fillIns.operatorName);
+    fillIn(p.customColumns, p.customFilled, QStringLiteral("AddDate"), addedOn);
+    fillIn(p.contactColumns, p.contactFilled, QStringLiteral("F_User"), fillIns.operatorName);
+}
+
+// The key a title and a mapping row's caption or column name are compared by: trimmed,
+// full-width letters, digits and blanks made half-width (NFKC), case folded.
+QString titleKey(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_KC).trimmed().toCaseFolded();
+}
+
+// Columns whose title the run can read: not blank, and not a repeat of an earlier
+// column's title as Import::titleColumns compares them (the run reads the first one).
+QList<bool> readableColumns(const QStringList &titles)
+{
+    QList<bool> readable(titles.size(), false);
+    QSet<QString> seen;
+    for (int c = 0; c < titles.size(); ++c) {
+        const QString lower = titles.at(c).toLower();
+        readable[c] = !titles.at(c).trimmed().isEmpty() && !seen.contains(lower);
+        seen.insert(lower);
+    }
+    return readable;
+}
+
+bool namesARow(const QString &key, const QList<Import::Mapping> &rows)
+{
+    for (const Import::Mapping &row : rows)
+        if (titleKey(row.caption) == key || titleKey(row.target) == key)
+            return true;
+    return false;
+}
+
+// Each row still without a title takes the first free readable column whose title
+// equals the row's field (its caption or its column name).
+void matchTitles(const QList<Import::Mapping> &rows, const QStringList &titles, const QList<bool> &readable,
+                 QString Import::Mapping::*field, QStringList &proposal, QList<bool> &taken)
+{
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString key = titleKey(rows.at(r).*field);
+        if (!proposal.at(r).isEmpty() || key.isEmpty())
+            continue;
+        for (int c = 0; c < titles.size(); ++c) {
+            if (readable.at(c) && !taken.at(c) && titleKey(titles.at(c)) == key) {
+                proposal[r] = titles.at(c);
+                taken[c] = true;
+                break;
+            }
+        }
+    }
+}
+
 // The cell as it is stored, or a Failure naming the row and the column.
 QString checkedValue(const SheetData &sheet, int row, int column, const QString &title, const Target &target)
 {
@@ -117,6 +214,41 @@ QStringList rowValues(const SheetData &sheet, int row, const QList<int> &cells, 
 }
 
 } // namespace
+
+QStringList sheetTitles(const SheetData &sheet)
+{
+    QStringList titles;
+    for (int column = 1; column <= sheet.columnCount(); ++column)
+        titles.append(sheet.text(1, column));
+    return titles;
+}
+
+QStringList proposedTitles(const QList<Import::Mapping> &rows, const QStringList &titles)
+{
+    QStringList proposal(rows.size());
+    QList<bool> taken(titles.size(), false);
+    const QList<bool> readable = readableColumns(titles);
+    matchTitles(rows, titles, readable, &Import::Mapping::caption, proposal, taken);
+    matchTitles(rows, titles, readable, &Import::Mapping::target, proposal, taken);
+    // The place of a column decides only for a sheet whose titles do not say what it holds.
+    for (int i = 0; i < rows.size() && i < titles.size(); ++i)
+        if (proposal.at(i).isEmpty() && readable.at(i) && !namesARow(titleKey(titles.at(i)), rows))
+            proposal[i] = titles.at(i);
+    return proposal;
+}
+
+void storeTitles(Connection &connection, const SheetData &sheet, bool proposeMapping)
+{
+    const QStringList titles = sheetTitles(sheet);
+    QList<Import::Mapping> rows;
+    if (proposeMapping) {
+        rows = Import::mappings(connection);
+        const QStringList proposal = proposedTitles(rows, titles);
+        for (int r = 0; r < rows.size(); ++r)
+            rows[r].title = proposal.at(r);
+    }
+    Import::storeTitles(connection, titles, rows);
+}
 
 int unmappedColumnCount(Connection &connection, const SheetData &sheet)
 {
@@ -163,13 +295,15 @@ void checkMapping(Connection &connection)
 }
 
 bool run(Connection &connection, const SheetData &sheet, const std::function<bool(int, int)> &progress,
-         Summary *summary)
+         Summary *summary, const FillIns &fillIns)
 {
     Plan p;
     std::unique_ptr<Import::RowWriter> writer;
     qint64 code = 0;
     try {
         p = plan(connection);
+        shareCustomerOperator(p);
+        addFillIns(p, fillIns);
         code = Import::highestCustomerCode(connection);
     } catch (const DbError &error) {
         throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
@@ -203,7 +337,7 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
             contactValues = rowValues(sheet, row, p.contactCells, p.contactTitles, p.contactTargets);
             if (allEmpty(customValues) && allEmpty(contactValues))
                 continue; // a row with text only in columns nobody mapped makes no customer
-            writer->write(++code, customValues, contactValues);
+            writer->write(++code, customValues + p.customFilled, contactValues + p.contactFilled);
             ++done;
         }
         writer.reset();

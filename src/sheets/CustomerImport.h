@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Spreadsheet.h"
+#include "store/queries/Import.h"
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -29,6 +32,23 @@ private:
     QString m_text;
 };
 
+// The titles of the sheet's first row, one per column.
+QStringList sheetTitles(const SheetData &sheet);
+
+// The title proposed for each mapping row (in the order given; empty: none). A column whose
+// title equals a row's caption (FieldName) or column name (S_Field), trimmed and compared
+// without regard to case or full- and half-width forms, is proposed for that row, captions
+// before column names and each column for one row only. Only rows no title names take the
+// i-th column for the i-th row, and only a column whose title names no row. A blank title,
+// or one repeating an earlier column's (the run reads the first such column), is never
+// proposed.
+QStringList proposedTitles(const QList<Import::Mapping> &rows, const QStringList &titles);
+
+// Stores the sheet's titles for the mapping window and, with proposeMapping, the
+// proposed titles into the mapping rows; without it the saved mapping stays. One
+// transaction. Throws DbError.
+void storeTitles(Connection &connection, const SheetData &sheet, bool proposeMapping = true);
+
 // The data rows the run imports: rows 2 on that hold any text (wholly blank rows make no
 // customer).
 int dataRowCount(const SheetData &sheet);
@@ -53,6 +73,16 @@ struct Summary
 // Throws Failure like checkMapping.
 int unmappedColumnCount(Connection &connection, const SheetData &sheet);
 
+// What the run writes where no mapped column fills the customer's operator (F_User, also
+// the contact's) or date added (AddDate), so that the new customers show in the lists of
+// an operator who sees only his own; an empty name or a null date leaves the column empty.
+// A contact without an operator column of its own takes the customer's mapped one.
+struct FillIns
+{
+    QString operatorName;
+    QDate addedOn;
+};
+
 // Every mapped cell is checked before anything is stored: a NUL character, a date column
 // that holds no valid date, or a text longer than its column takes refuses the run,
 // naming the spreadsheet row and column. A row whose mapped cells are all empty makes no
@@ -62,6 +92,7 @@ int unmappedColumnCount(Connection &connection, const SheetData &sheet);
 // (the transaction is rolled back and false comes back). Returns true when stored.
 // Throws Failure, after rolling back.
 bool run(Connection &connection, const SheetData &sheet,
-         const std::function<bool(int done, int total)> &progress = {}, Summary *summary = nullptr);
+         const std::function<bool(int done, int total)> &progress = {}, Summary *summary = nullptr,
+         const FillIns &fillIns = {});
 
 } // namespace CustomerImport

@@ -1,6 +1,6 @@
 #include "TFrm_Import.h"
 #include "ui_TFrm_Import.h"
-#include "sheets/CustomerImport.h"
+#include "areas/CustomerArea.h"
 #include "store/Dataset.h"
 #include "store/Connection.h"
 #include "ui/Session.h"
@@ -17,6 +17,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QStyledItemDelegate>
@@ -208,7 +209,7 @@ bool TFrm_Import::start()
                     return true;
                 bar->setValue(done);
                 return !bar->wasCanceled();
-            }, &summary);
+            }, &summary, fillIns());
             cancelled = !stored;
         } catch (const CustomerImport::Failure &error) {
             failure = error.text();
@@ -216,13 +217,35 @@ bool TFrm_Import::start()
     }
     bar.reset();
     ui->Btn_Start->setEnabled(true);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         Messages::box(this, failure, QStringLiteral("警告"), Msg::Icon::Warning);
-    else if (cancelled)
+    } else if (cancelled) {
         Messages::box(this, QStringLiteral("导入已取消,没有导入任何数据。"), QStringLiteral("提醒"), Msg::Icon::Information);
-    else
+    } else {
         Messages::plain(this, QStringLiteral("导入数据成功!") + leftOutText(summary.skippedEmpty, unmapped));
+        showImportedCustomers();
+        accept();
+    }
     return stored;
+}
+
+CustomerImport::FillIns TFrm_Import::fillIns() const
+{
+    CustomerImport::FillIns fill;
+    if (ui->CB_FillUser->isChecked())
+        fill.operatorName = m_session->operatorName();
+    if (ui->CB_FillDate->isChecked())
+        fill.addedOn = QDate::currentDate();
+    return fill;
+}
+
+// The open customer list (the browser's) reads its statement again, as after any change
+// written past it, so the new customers are seen at once.
+void TFrm_Import::showImportedCustomers()
+{
+    Dataset *customers = m_session->customers().list();
+    if (customers->isOpen())
+        guarded(this, [customers] { customers->refresh(); });
 }
 
 void TFrm_Import::importCommand(Session *session)
@@ -240,11 +263,8 @@ void TFrm_Import::importCommand(Session *session)
         Messages::box(parent, error.text(), QStringLiteral("警告"), Msg::Icon::Warning);
         return;
     }
-    QStringList titles;
-    for (int column = 1; column <= sheet.columnCount(); ++column)
-        titles.append(sheet.text(1, column));
     try {
-        Import::storeTitles(*session->connection(), titles);
+        CustomerImport::storeTitles(*session->connection(), sheet);
     } catch (const DbError &error) {
         Messages::errorReport(parent, error.text());
         return;

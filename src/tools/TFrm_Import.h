@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheets/CustomerImport.h"
 #include "sheets/Spreadsheet.h"
 
 #include <QDialog>
@@ -12,9 +13,11 @@ namespace Ui { class TFrm_Import; }
 // The mapping window of the customer import ("字段映射"): one row per importable column
 // of the customers and contacts (T_Import, layout "import"), each naming the spreadsheet
 // title that fills it, chosen from a pick list of the sheet's titles or typed; a changed
-// row is stored as the grid leaves it. Start imports every data row of the sheet in one
+// row is stored as the grid leaves it. Two ticks fill in the operator and today's date
+// where no column gives them. Start imports every data row of the sheet in one
 // transaction; a cancel on the progress bar, a title the sheet lacks or any failure
-// stores nothing and says why.
+// stores nothing and says why. After a success the customer list is read again and the
+// window closes.
 class TFrm_Import : public QDialog
 {
     Q_OBJECT
@@ -29,7 +32,7 @@ public:
     bool commitPending();
 
     // The import command: asks for a file, reads it, stores its titles with the proposed
-    // mapping and shows the mapping window.
+    // mapping (CustomerImport::proposedTitles) and shows the mapping window.
     static void importCommand(Session *session);
 
 public slots:
@@ -37,6 +40,8 @@ public slots:
 
 private:
     void showUnmapped();
+    CustomerImport::FillIns fillIns() const;
+    void showImportedCustomers();
     std::unique_ptr<Ui::TFrm_Import> ui;
     Session *m_session;
     SheetData m_sheet;

@@ -64,6 +64,8 @@ private slots:
     void restoreRefused();
     void importDefaultMapping_data();
     void importDefaultMapping();
+    void importDefaultMappingByTitles_data();
+    void importDefaultMappingByTitles();
     void importSavedMapping();
     void importRefusedMappingStoresNothing();
     void exportReadsBack();
@@ -175,24 +177,72 @@ void TestCliData::importDefaultMapping_data()
     QTest::newRow("xls") << "customers.xls";
 }
 
-// Without --mapping the i-th column fills the i-th mapping row: the three data rows
-// become customers 18, 19, 20 after the highest code 17, each with one contact.
+// Without --mapping the mapping the import window proposes: titles naming a mapping row
+// fill it (公司名称, 电话, 手机, 年收入), the one naming none keeps its place (生日, the
+// fourth: 客户级别); the three data rows become customers 18, 19, 20 after the highest
+// code 17, each with one contact.
 void TestCliData::importDefaultMapping()
 {
     QFETCH(QString, file);
     const Result r = cli(withDb({QStringLiteral("import"), fixture(file)}));
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);
-    // The fixture's seventh column has no title and its eighth repeats "电话", whose
-    // mapping reads the first such column: neither is imported, and that is said first.
-    QCOMPARE(r.out, QStringLiteral("文件中有 2 列没有对应的字段,这些列不导入。\n导入数据成功!共导入 3 条记录。\n"));
+    // The fixture's sixth column (备注) names no mapping row and its place is taken by a
+    // title, its seventh has no title and its eighth repeats "电话", whose mapping reads
+    // the first such column: none of them is imported, and that is said first.
+    QCOMPARE(r.out, QStringLiteral("文件中有 3 列没有对应的字段,这些列不导入。\n导入数据成功!共导入 3 条记录。\n"));
     auto db = m_program->connect();
-    QCOMPARE(column(*db, QStringLiteral("select CustCode || ':' || Company || ':' || Category || ':' || CustType "
+    QCOMPARE(column(*db, QStringLiteral("select CustCode || ':' || Company || ':' || coalesce(Category, '-') || ':' "
+                                        "|| CustLevel || ':' || tel || ':' || Mobile || ':' || income "
                                         "from custom where CustCode > 17 order by CustCode")),
-             (QStringList{"18:华信科技:010-88886666:13800138000", "19:东方贸易::12345678901234567",
-                          "20:O'Neil & \"合伙\":=1+1:0.125"}));
+             (QStringList{"18:华信科技:-:1980-03-05:010-88886666:13800138000:1234.5",
+                          "19:东方贸易:-:2023-12-31::12345678901234567:-7",
+                          "20:O'Neil & \"合伙\":-::=1+1:0.125:"}));
     QCOMPARE(column(*db, QStringLiteral("select CustCode from contact where CustCode > 17 order by CustCode")),
              (QStringList{"18", "19", "20"}));
+}
+
+void TestCliData::importDefaultMappingByTitles_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("dated"); // AddDate is the day of the run
+    QTest::newRow("date filled in") << QStringList{} << true;
+    QTest::newRow("--no-add-date") << QStringList{"--no-add-date"} << false;
+}
+
+// --mapping default maps a sheet titled 公司名称, 联系人, 电话, 地址 by its titles, as the
+// import window does (地址 names no mapping row and keeps the fourth place, 客户级别).
+// The tool runs as no operator: the new customers get today's date unless --no-add-date,
+// and no operator.
+void TestCliData::importDefaultMappingByTitles()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, dated);
+    const QString path = m_scratch->filePath(QStringLiteral("客户.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("公司名称,联系人,电话,地址\r\n华信科技,王经理,010-88886666,北京市海淀区\r\n");
+    file.close();
+    const QString before = QDate::currentDate().toString(Qt::ISODate);
+    const Result r = cli(withDb(QStringList{QStringLiteral("import"), path, QStringLiteral("--mapping"),
+                                            QStringLiteral("default")} + options));
+    const QString after = QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QStringLiteral("导入数据成功!共导入 1 条记录。\n"));
+    auto db = m_program->connect();
+    QCOMPARE(column(*db, QStringLiteral("select FieldName || '=' || F_Field from T_Import where F_Field <> ' ' "
+                                        "order by ImportID")),
+             (QStringList{"公司名称=公司名称", "客户级别=地址", "联系人=联系人", "电话=电话"}));
+    QCOMPARE(column(*db, QStringLiteral("select Company || '|' || MainContact || '|' || tel || '|' || CustLevel || '|' "
+                                        "|| coalesce(Category, '-') || '|' || coalesce(address, '-') || '|' "
+                                        "|| coalesce(F_User, '-') from custom where CustCode > 17")),
+             QStringList{"华信科技|王经理|010-88886666|北京市海淀区|-|-|-"});
+    const QString added = column(*db, QStringLiteral("select coalesce(AddDate, '-') from custom where CustCode > 17")).value(0);
+    if (dated)
+        QVERIFY2(added == before || added == after, qPrintable(added));
+    else
+        QCOMPARE(added, QStringLiteral("-"));
 }
 
 // --mapping saved keeps the mapping stored before: here only the company name, taken from

@@ -24,6 +24,7 @@
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -48,11 +49,30 @@ using Check = std::function<void(QWidget *)>;
 
 namespace {
 
-// The success of an import of the customers fixture: its seventh column (no title) and
-// its eighth (a second "电话", whose title reads the first one) are taken by no mapping.
-QString importedTwoColumnsLeftOut()
+// The success of an import of the customers fixture with the proposed mapping: its sixth
+// column (备注, which names no mapping row and whose place, 电话, is taken by a title),
+// its seventh (no title) and its eighth (a second "电话", whose title reads the first one)
+// are taken by no mapping.
+QString importedThreeColumnsLeftOut()
 {
-    return QStringLiteral("导入数据成功!\n文件中有 2 列没有对应的字段,没有导入。");
+    return QStringLiteral("导入数据成功!\n文件中有 3 列没有对应的字段,没有导入。");
+}
+
+// A mapping row as T_Import holds it, not yet mapped.
+Import::Mapping mappingRow(const char *table, const char *column, const char *caption)
+{
+    return {0, QString::fromUtf8(table), QString::fromUtf8(column), QString::fromUtf8(caption), QString()};
+}
+
+// Writes a UTF-8 .csv of these lines into the folder; returns its path.
+QString writeCsv(const QTemporaryDir &folder, const QStringList &lines)
+{
+    const QString path = folder.filePath(QStringLiteral("客户.csv"));
+    QFile csv(path);
+    if (!csv.open(QIODevice::WriteOnly))
+        return QString();
+    csv.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    return path;
 }
 
 } // namespace
@@ -70,8 +90,12 @@ private slots:
     void exportCommands();
     void exportFailureTold();
 
+    void importProposedTitles_data();
+    void importProposedTitles();
     void importEachFormat_data();
     void importEachFormat();
+    void importByTitlesFillsOperatorAndDate_data();
+    void importByTitlesFillsOperatorAndDate();
     void importMappingEditedInGrid_data();
     void importMappingEditedInGrid();
     void importTitleRowOnly();
@@ -281,9 +305,55 @@ void TestDataTools::importEachFormat_data()
     QTest::newRow("csv") << "customers.csv";
 }
 
-// The proposed mapping (the i-th target takes the i-th spreadsheet column), three data
-// rows around a blank one become customers 18, 19, 20 after a highest code of 17, each
-// with one contact; duplicate titles read the first such column.
+void TestDataTools::importProposedTitles_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("proposed"); // one per mapping row of the fixture
+    QTest::newRow("titles exact")
+        << QStringList{"公司名称", "联系人", "电话", "地址"} << QStringList{"公司名称", "", "", "联系人", "电话", ""};
+    QTest::newRow("blanks around titles")
+        << QStringList{" 公司名称 ", "\t联系人"} << QStringList{" 公司名称 ", "", "", "\t联系人", "", ""};
+    QTest::newRow("another letter case")
+        << QStringList{"COMPANY", "maincontact", "Tel"} << QStringList{"COMPANY", "", "", "maincontact", "Tel", ""};
+    QTest::newRow("full-width letters and blank")
+        << QStringList{"ＴＥＬ", "公司名称\u3000"} << QStringList{"公司名称\u3000", "", "", "", "ＴＥＬ", ""};
+    QTest::newRow("caption before column name")
+        << QStringList{"tel", "电话"} << QStringList{"", "", "", "", "电话", "tel"};
+    QTest::newRow("titles naming nothing keep their places")
+        << QStringList{"甲", "联系人", "丙"} << QStringList{"甲", "", "丙", "联系人", "", ""};
+    QTest::newRow("a title naming nothing where a matched row is")
+        << QStringList{"公司名称", "联系人", "电话", "备注", "地址"}
+        << QStringList{"公司名称", "", "", "联系人", "电话", ""};
+    QTest::newRow("more columns than rows")
+        << QStringList{"a", "b", "c", "d", "e", "f", "g", "电话"} << QStringList{"a", "b", "c", "d", "电话", "f"};
+    QTest::newRow("two columns with the same title")
+        << QStringList{"电话", "电话", "x"} << QStringList{"", "", "x", "", "电话", ""};
+    QTest::newRow("the same title in another case")
+        << QStringList{"Tel", "TEL"} << QStringList{"", "", "", "", "Tel", ""};
+    QTest::newRow("a repeated title naming nothing")
+        << QStringList{"备注", "备注", "丙"} << QStringList{"备注", "", "丙", "", "", ""};
+    QTest::newRow("a blank title") << QStringList{"", "乙"} << QStringList{"", "乙", "", "", "", ""};
+    QTest::newRow("no titles") << QStringList{} << QStringList{"", "", "", "", "", ""};
+}
+
+// A column goes to the mapping row its title names; only what no title names keeps the
+// place of the old proposal (the i-th column for the i-th row).
+void TestDataTools::importProposedTitles()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, proposed);
+    const QList<Import::Mapping> rows = {
+        mappingRow("custom", "Company", "公司名称"),   mappingRow("custom", "Category", "客户类别"),
+        mappingRow("custom", "CustType", "客户类型"),  mappingRow("custom", "MainContact", "联系人"),
+        mappingRow("custom", "tel", "电话"),           mappingRow("contact", "tel", "联系人办公电话"),
+    };
+    QCOMPARE(CustomerImport::proposedTitles(rows, titles), proposed);
+}
+
+// The proposed mapping: the columns whose titles name a mapping row fill it, the one that
+// names none (生日) keeps the i-th place; three data rows around a blank one become
+// customers 18, 19, 20 after a highest code of 17, each with one contact; duplicate
+// titles read the first such column.
 void TestDataTools::importEachFormat()
 {
     QFETCH(QString, file);
@@ -311,22 +381,104 @@ void TestDataTools::importEachFormat()
     });
     QCOMPARE(opened, QStringLiteral("TFrm_Import"));
     QCOMPARE(label, QStringLiteral("Excel中共有 3 条记录"));
-    QCOMPARE(unmapped, QStringLiteral("文件中有 2 列没有对应的字段,这些列不导入。"));
-    QCOMPARE(f->messages.texts(), QStringList{importedTwoColumnsLeftOut()});
+    QCOMPARE(unmapped, QStringLiteral("文件中有 3 列没有对应的字段,这些列不导入。"));
+    QCOMPARE(f->messages.texts(), QStringList{importedThreeColumnsLeftOut()});
 
     QCOMPARE(column(QStringLiteral("select S_Field || '@' || CellID from T_Temp order by CellID")),
              (QStringList{"公司名称@1", "电话@2", "手机@3", "生日@4", "年收入@5", "备注@6", "@7", "电话@8"}));
-    const QStringList mapped = column(QStringLiteral("select F_Field from T_Import order by ImportID"));
-    QCOMPARE(mapped.mid(0, 9), (QStringList{"公司名称", "电话", "手机", "生日", "年收入", "备注", " ", "电话", " "}));
+    QCOMPARE(column(QStringLiteral("select FieldName || '=' || F_Field from T_Import where F_Field <> ' ' order by ImportID")),
+             (QStringList{"公司名称=公司名称", "客户级别=生日", "电话=电话", "手机=手机", "年收入=年收入"}));
+    QCOMPARE(column(QStringLiteral("select count(*) from T_Import where F_Field = ' '")),
+             QStringList{QString::number(f->count(QStringLiteral("select count(*) from T_Import")) - 5)});
 
-    QCOMPARE(column(QStringLiteral("select CustCode || ':' || Company || ':' || Category || ':' || CustType || ':' "
-                                   "|| CustLevel || ':' || MainContact || ':' || tel || ':' || fax "
+    // '-' marks a column the run left alone.
+    QCOMPARE(column(QStringLiteral("select CustCode || ':' || Company || ':' || coalesce(Category, '-') || ':' "
+                                   "|| coalesce(CustType, '-') || ':' || CustLevel || ':' || coalesce(MainContact, '-') "
+                                   "|| ':' || tel || ':' || Mobile || ':' || income || ':' || coalesce(fax, '-') "
                                    "from custom where CustCode > 17 order by CustCode")),
-             (QStringList{"18:华信科技:010-88886666:13800138000:1980-03-05:1234.5:老客户:010-88886666",
-                          "19:东方贸易::12345678901234567:2023-12-31:-7::",
-                          "20:O'Neil & \"合伙\":=1+1:0.125::::=1+1"}));
+             (QStringList{"18:华信科技:-:-:1980-03-05:-:010-88886666:13800138000:1234.5:-",
+                          "19:东方贸易:-:-:2023-12-31:-::12345678901234567:-7:-",
+                          "20:O'Neil & \"合伙\":-:-::-:=1+1:0.125::-"}));
     QCOMPARE(column(QStringLiteral("select CustCode from contact where CustCode > 17 order by CustCode")),
              (QStringList{"18", "19", "20"}));
+}
+
+void TestDataTools::importByTitlesFillsOperatorAndDate_data()
+{
+    QTest::addColumn<bool>("fillUser");
+    QTest::addColumn<bool>("fillDate");
+    QTest::addColumn<bool>("sheetGivesBoth"); // 业务员 and 添加日期 columns, with mapping rows of those captions
+    QTest::addColumn<QString>("user");        // F_User of the new customers and their contacts
+    QTest::addColumn<QString>("added");       // AddDate; "today" for the day of the run
+    QTest::addColumn<QStringList>("listed");  // what the open browser lists afterwards
+    const QStringList own = {"自己的"};
+    const QStringList ownAndImported = {"自己的", "华信科技", "东方贸易"};
+    QTest::newRow("both ticked") << true << true << false << "张三" << "today" << ownAndImported;
+    QTest::newRow("both cleared") << false << false << false << "" << "" << own;
+    QTest::newRow("date only") << false << true << false << "" << "today" << own;
+    QTest::newRow("the sheet's columns win") << true << true << true << "李四" << "2020-01-02" << own;
+}
+
+// A sheet titled 公司名称, 联系人, 电话, 地址 fills the columns its titles name (地址 names
+// no mapping row and keeps its place, the fourth: 客户级别). An operator who sees only his
+// own customers imports it: with the ticks the new customers and their contacts are his,
+// added today, and his open browser lists them at once; the window closes.
+void TestDataTools::importByTitlesFillsOperatorAndDate()
+{
+    QFETCH(bool, fillUser);
+    QFETCH(bool, fillDate);
+    QFETCH(bool, sheetGivesBoth);
+    QFETCH(QString, user);
+    QFETCH(QString, added);
+    QFETCH(QStringList, listed);
+    f->db()->exec(QStringLiteral("insert into custom (CustCode, Company, F_User) values "
+                                 "(3, '自己的', '张三'), (4, '别人的', '李四')"));
+    QStringList lines = {"公司名称,联系人,电话,地址", "华信科技,王经理,010-88886666,北京市海淀区",
+                         "东方贸易,李主任,021-1234,上海市"};
+    if (sheetGivesBoth) {
+        f->db()->exec(QStringLiteral("insert into T_Import (tablename, S_Field, FieldName, F_Field) values "
+                                     "('custom', 'F_User', '业务员', ' '), ('custom', 'AddDate', '添加日期', ' ')"));
+        lines = {lines.at(0) + ",业务员,添加日期", lines.at(1) + ",李四,2020-01-02", lines.at(2) + ",李四,2020-01-02"};
+    }
+    f->login(QStringLiteral("张三"), false, 1);
+    QVERIFY(f->main->runHandler(QString::fromLatin1(Cmd::Cust_CustContact)));
+    QCOMPARE(f->data->customers().list()->recordCount(), 1);
+
+    QTemporaryDir scratch;
+    const QString dayBefore = QDate::currentDate().toString(Qt::ISODate);
+    bool closed = false;
+    importThroughCommand(writeCsv(scratch, lines), [&](QWidget *window) {
+        auto *fillUserBox = child<QCheckBox>(window, "CB_FillUser");
+        auto *fillDateBox = child<QCheckBox>(window, "CB_FillDate");
+        QCOMPARE(fillUserBox->text(), QStringLiteral("业务员未指定时填入当前操作员(&U)"));
+        QCOMPARE(fillDateBox->text(), QStringLiteral("添加日期未指定时填入今天(&D)"));
+        QVERIFY(fillUserBox->isChecked() && fillDateBox->isChecked());
+        fillUserBox->setChecked(fillUser);
+        fillDateBox->setChecked(fillDate);
+        child<QPushButton>(window, "Btn_Start")->click();
+        closed = !window->isVisible();
+    });
+    QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("导入数据成功!")});
+    QVERIFY(closed);
+
+    QCOMPARE(column(QStringLiteral("select Company || '|' || MainContact || '|' || tel || '|' || CustLevel || '|' "
+                                   "|| coalesce(Category, '-') || '|' || coalesce(CustType, '-') || '|' "
+                                   "|| coalesce(address, '-') from custom where CustCode > 4 order by CustCode")),
+             (QStringList{"华信科技|王经理|010-88886666|北京市海淀区|-|-|-", "东方贸易|李主任|021-1234|上海市|-|-|-"}));
+    QCOMPARE(column(QStringLiteral("select F_User from custom where CustCode > 4 order by CustCode")), QStringList(2, user));
+    // A run across midnight may give either day.
+    const QString dayAfter = QDate::currentDate().toString(Qt::ISODate);
+    const QStringList addedOn = column(QStringLiteral("select AddDate from custom where CustCode > 4 order by CustCode"));
+    const QString today = addedOn.value(0) == dayAfter ? dayAfter : dayBefore;
+    QCOMPARE(addedOn, QStringList(2, added == QLatin1String("today") ? today : added));
+    QCOMPARE(column(QStringLiteral("select F_User from contact where CustCode > 4 order by CustCode")), QStringList(2, user));
+
+    Dataset *browserList = f->data->customers().list();
+    const int company = browserList->checkedFieldIndex(QStringLiteral("Company"));
+    QStringList companies;
+    for (int row = 0; row < browserList->recordCount(); ++row)
+        companies.append(browserList->value(row, company).toString());
+    QCOMPARE(companies, listed);
 }
 
 void TestDataTools::importMappingEditedInGrid_data()
@@ -369,7 +521,7 @@ void TestDataTools::importMappingEditedInGrid()
         picker->setCurrentText(choice);
         child<QPushButton>(window, "Btn_Start")->click();
     });
-    QCOMPARE(f->messages.texts(), QStringList{importedTwoColumnsLeftOut()});
+    QCOMPARE(f->messages.texts(), QStringList{importedThreeColumnsLeftOut()});
     QCOMPARE(f->scalar(QStringLiteral("select F_Field from T_Import where S_Field='fax'")).toString(), stored);
     QCOMPARE(f->scalar(QStringLiteral("select fax from custom where CustCode=1")).toString(), fax);
 }
@@ -452,10 +604,7 @@ void TestDataTools::importAllOrNothingAtEveryStatement()
     seed();
     const QString before = snapshot();
     const SheetData sheet = Spreadsheet::read(fixture(QStringLiteral("customers.xlsx")));
-    QStringList titles;
-    for (int c = 1; c <= sheet.columnCount(); ++c)
-        titles.append(sheet.text(1, c));
-    Import::storeTitles(*f->db(), titles);
+    CustomerImport::storeTitles(*f->db(), sheet);
     const QString mapped = snapshot();
     int positions = 0;
     for (int n = 1;; ++n) {
@@ -469,7 +618,7 @@ void TestDataTools::importAllOrNothingAtEveryStatement()
         const int seen = FaultInjection::statementsSeen();
         FaultInjection::disarm();
         if (seen < n) {
-            QCOMPARE(f->messages.texts(), QStringList{importedTwoColumnsLeftOut()});
+            QCOMPARE(f->messages.texts(), QStringList{importedThreeColumnsLeftOut()});
             break;
         }
         ++positions;
@@ -487,10 +636,7 @@ void TestDataTools::importCancelStoresNothing()
 {
     seed();
     const SheetData sheet = Spreadsheet::read(fixture(QStringLiteral("customers.ods")));
-    QStringList titles;
-    for (int c = 1; c <= sheet.columnCount(); ++c)
-        titles.append(sheet.text(1, c));
-    Import::storeTitles(*f->db(), titles);
+    CustomerImport::storeTitles(*f->db(), sheet);
     const QString before = snapshot();
     int calls = 0;
     QVERIFY(!CustomerImport::run(*f->db(), sheet, [&calls](int, int) { return ++calls < 1; }));
@@ -966,10 +1112,7 @@ void TestDataTools::screenshots()
         QSKIP("KEHU_SCREENSHOTS names the folder for the pictures");
     seed();
     const SheetData sheet = Spreadsheet::read(fixture(QStringLiteral("customers.xlsx")));
-    QStringList titles;
-    for (int c = 1; c <= sheet.columnCount(); ++c)
-        titles.append(sheet.text(1, c));
-    Import::storeTitles(*f->db(), titles);
+    CustomerImport::storeTitles(*f->db(), sheet);
     TFrm_Import import(f->main.get(), sheet, f->main.get());
     import.show();
     QTest::qWait(50);

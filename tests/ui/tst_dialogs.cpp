@@ -16,6 +16,7 @@
 #include "main/TFrm_Tree.h"
 #include "store/Connection.h"
 #include "store/SettingKeys.h"
+#include "tools/TFrm_Import.h"
 #include "ui/Accessibility.h"
 #include "ui/ChineseLocale.h"
 #include "ui/Messages.h"
@@ -165,6 +166,8 @@ QDialog *TestDialogs::make(const QString &name)
         return new TFrm_ChangePass(m_main, m_main);
     if (name == QLatin1String("login"))
         return new TFrm_Login(m_main, [](const QString &, int) {}, m_main);
+    if (name == QLatin1String("import"))
+        return new TFrm_Import(m_main, SheetData(), m_main);
     if (name == QLatin1String("about"))
         return new TFrm_About(QStringLiteral("客户管理系统"), QStringLiteral("1.0"), m_main);
     qFatal("no dialog %s", qPrintable(name));
@@ -407,7 +410,7 @@ void TestDialogs::everyDialog_data()
 {
     QTest::addColumn<QString>("dialog");
     for (const char *d : {"customer", "customer edit", "contact", "schedule", "schedule edit", "diary", "search",
-                          "columns", "batch", "email", "reminders", "category", "password", "login", "about"})
+                          "columns", "batch", "email", "reminders", "category", "password", "login", "import", "about"})
         QTest::newRow(d) << d;
 }
 

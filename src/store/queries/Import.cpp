@@ -8,7 +8,7 @@
 
 namespace Import {
 
-void storeTitles(Connection &connection, const QStringList &titles, bool proposeMapping)
+void storeTitles(Connection &connection, const QStringList &titles, const QList<Mapping> &mapping)
 {
     const bool ok = tryInTransaction(connection, [&] {
         Run::exec(connection, QStringLiteral("delete from T_Temp"));
@@ -20,17 +20,12 @@ void storeTitles(Connection &connection, const QStringList &titles, bool propose
             insert.bind(2, i + 1);
             insert.step();
         }
-        if (!proposeMapping)
-            return;
-        Dataset rows(&connection);
-        Run::open(rows, QStringLiteral("select ImportID from T_Import order by ImportID"));
         Statement update(connection, SqlDialect::toEngine(
                                          QStringLiteral("update T_Import set F_Field=:F_Field where ImportID=:ImportID"), connection.engine()));
-        for (int row = 0; row < rows.recordCount(); ++row) {
+        for (const Mapping &row : mapping) {
             update.reset();
-            const QString title = row < titles.size() ? titles.at(row) : QString();
-            update.bind(1, title.trimmed().isEmpty() ? Unmapped : title);
-            update.bind(2, rows.value(row, 0));
+            update.bind(1, row.mapped() ? row.title : Unmapped);
+            update.bind(2, row.id);
             update.step();
         }
     });

@@ -29,11 +29,11 @@ struct Mapping
 // The text an unmapped row holds, as the delivered rows do.
 inline const QString Unmapped = QStringLiteral(" ");
 
-// Replaces the titles of T_Temp with these (CellID 1, 2, ...) and proposes the i-th title
-// for the i-th mapping row (in ImportID order); rows past the last title become unmapped.
-// One transaction: on failure nothing changed. Throws DbError. With proposeMapping false
-// the stored mapping is kept as it is (an import that runs with the mapping saved before).
-void storeTitles(Connection &connection, const QStringList &titles, bool proposeMapping = true);
+// Replaces the titles of T_Temp with these (CellID 1, 2, ...) and gives each of the mapping
+// rows (by id) its title, a blank one leaving the row unmapped; rows not given keep theirs
+// (an import with the mapping saved before gives none). One transaction: on failure
+// nothing changed. Throws DbError.
+void storeTitles(Connection &connection, const QStringList &titles, const QList<Mapping> &mapping);
 
 // The mapping grid's rows and the titles for its pick list.
 void openMapping(Dataset &query);
