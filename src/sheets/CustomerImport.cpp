@@ -2,6 +2,7 @@
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/Schema.h"
+#include "store/SearchKeys.h"
 #include "store/SqlDialect.h"
 #include "store/queries/Import.h"
 
@@ -294,9 +295,84 @@ void checkMapping(Connection &connection)
     }
 }
 
-bool run(Connection &connection, const SheetData &sheet, const std::function<bool(int, int)> &progress,
-         Summary *summary, const FillIns &fillIns)
+namespace {
+
+// The customer texts of a row that likely duplicates are found by.
+Duplicates::Candidate candidateOf(const Plan &p, const QStringList &customValues)
 {
+    const auto value = [&](const char *column) {
+        const int at = indexOfColumn(p.customColumns, QString::fromLatin1(column));
+        return at >= 0 && at < customValues.size() ? customValues.at(at).trimmed() : QString();
+    };
+    return {value("Company"), value("MainContact"), value("tel"), value("Mobile"), value("email")};
+}
+
+} // namespace
+
+QList<DuplicateGroup> duplicateGroups(Connection &connection, const SheetData &sheet)
+{
+    Plan p;
+    try {
+        p = plan(connection);
+    } catch (const DbError &error) {
+        throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
+    }
+    QList<int> rows;
+    QList<Duplicates::Candidate> candidates;
+    for (int r = 2; r <= sheet.rowCount(); ++r) {
+        if (sheet.isBlankRow(r))
+            continue;
+        rows.append(r);
+        candidates.append(candidateOf(p, rowValues(sheet, r, p.customCells, p.customTitles, p.customTargets)));
+    }
+    QList<DuplicateGroup> groups;
+    QHash<qint64, int> groupOfStored; // CustID -> group
+    QHash<int, int> groupOfRow;       // index in rows -> group
+    const QList<int> earlier = Duplicates::likeEarlier(candidates);
+    try {
+        for (int i = 0; i < rows.size(); ++i) {
+            const QList<Duplicates::Customer> stored = Duplicates::likelyOf(connection, candidates.at(i), 0, 5);
+            int group = -1;
+            if (!stored.isEmpty())
+                group = groupOfStored.value(stored.first().custId, -1);
+            if (group < 0 && earlier.at(i) >= 0)
+                group = groupOfRow.value(earlier.at(i), -1);
+            if (group < 0 && earlier.at(i) >= 0) { // the earlier row had no group yet
+                group = int(groups.size());
+                groups.append({{rows.at(earlier.at(i))}, {}, candidates.at(earlier.at(i)).company});
+                groupOfRow.insert(earlier.at(i), group);
+            }
+            if (group < 0 && !stored.isEmpty()) {
+                group = int(groups.size());
+                groups.append({{}, {}, candidates.at(i).company});
+            }
+            if (group < 0)
+                continue;
+            groups[group].rows.append(rows.at(i));
+            groupOfRow.insert(i, group);
+            for (const Duplicates::Customer &customer : stored) {
+                if (groupOfStored.contains(customer.custId))
+                    continue;
+                groupOfStored.insert(customer.custId, group);
+                groups[group].stored.append(customer);
+            }
+        }
+    } catch (const DbError &error) {
+        throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
+    }
+    return groups;
+}
+
+bool run(Connection &connection, const SheetData &sheet, const std::function<bool(int, int)> &progress,
+         Summary *summary, const FillIns &fillIns, const QHash<int, DuplicateChoice> &choices,
+         const QList<DuplicateGroup> &groups)
+{
+    QHash<int, qint64> fillTarget; // sheet row -> the stored customer it fills
+    for (const DuplicateGroup &group : groups)
+        for (int r : group.rows)
+            if (!group.stored.isEmpty())
+                fillTarget.insert(r, group.stored.first().custId);
+    int skippedDuplicates = 0, filledIn = 0;
     Plan p;
     std::unique_ptr<Import::RowWriter> writer;
     qint64 code = 0;
@@ -323,6 +399,8 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
     int row = 1;
     connection.begin();
     try {
+        const qint64 customersBefore = Import::highestKey(connection, QStringLiteral("CustID"), QStringLiteral("custom"));
+        const qint64 contactsBefore = Import::highestKey(connection, QStringLiteral("ContactID"), QStringLiteral("contact"));
         writer = std::make_unique<Import::RowWriter>(connection, p.customColumns, p.contactColumns);
         QStringList customValues, contactValues;
         for (row = 2; row <= sheet.rowCount(); ++row) {
@@ -337,10 +415,23 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
             contactValues = rowValues(sheet, row, p.contactCells, p.contactTitles, p.contactTargets);
             if (allEmpty(customValues) && allEmpty(contactValues))
                 continue; // a row with text only in columns nobody mapped makes no customer
+            const DuplicateChoice choice = choices.value(row, DuplicateChoice::Import);
+            if (choice == DuplicateChoice::Skip) {
+                ++skippedDuplicates;
+                continue;
+            }
+            if (choice == DuplicateChoice::FillEmpty && fillTarget.contains(row)) {
+                Import::fillEmptyFields(connection, fillTarget.value(row), p.customColumns, customValues);
+                ++filledIn;
+                continue;
+            }
             writer->write(++code, customValues + p.customFilled, contactValues + p.contactFilled);
             ++done;
         }
         writer.reset();
+        // The new rows' search keys, in the same transaction as the rows.
+        SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Customers, customersBefore + 1);
+        SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Contacts, contactsBefore + 1);
         connection.commit();
     } catch (const DbError &error) {
         writer.reset();
@@ -358,6 +449,8 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
     if (summary) {
         summary->imported = done;
         summary->skippedEmpty = skipped;
+        summary->skippedDuplicates = skippedDuplicates;
+        summary->filledIn = filledIn;
     }
     return true;
 }

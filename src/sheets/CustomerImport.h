@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Spreadsheet.h"
+#include "store/queries/Duplicates.h"
 #include "store/queries/Import.h"
 
 #include <QDate>
@@ -67,6 +68,8 @@ struct Summary
 {
     int imported = 0;
     int skippedEmpty = 0;    // data rows whose mapped cells were all empty
+    int skippedDuplicates = 0;
+    int filledIn = 0;        // rows written into the empty fields of stored customers
 };
 
 // Spreadsheet columns holding any text that no mapping row takes: they are not imported.
@@ -83,6 +86,21 @@ struct FillIns
     QDate addedOn;
 };
 
+// What becomes of a sheet row that looks like a stored customer or an earlier row.
+enum class DuplicateChoice { Import, Skip, FillEmpty };
+
+// Sheet rows that look like stored customers or like each other (the same company name
+// written otherwise, phone, e-mail): one group per stored customer, or per first row of
+// rows alike. Rows are sheet row numbers (2 on).
+struct DuplicateGroup
+{
+    QList<int> rows;
+    QList<Duplicates::Customer> stored; // empty: the rows look only like each other
+    QString company;                    // the first row's company name, for showing
+};
+// Reads no more than the mapping and the stored keys; changes nothing. Throws Failure.
+QList<DuplicateGroup> duplicateGroups(Connection &connection, const SheetData &sheet);
+
 // Every mapped cell is checked before anything is stored: a NUL character, a date column
 // that holds no valid date, or a text longer than its column takes refuses the run,
 // naming the spreadsheet row and column. A row whose mapped cells are all empty makes no
@@ -91,8 +109,14 @@ struct FillIns
 // Runs the import. progress(done, total) is called now and then; returning false cancels
 // (the transaction is rolled back and false comes back). Returns true when stored.
 // Throws Failure, after rolling back.
+//
+// choices says what becomes of rows of duplicate groups (rows not named are imported):
+// Skip stores nothing of the row; FillEmpty writes the row's values into the empty fields
+// of the group's first stored customer instead of making a new one (a row of a group
+// without stored customers is then imported).
 bool run(Connection &connection, const SheetData &sheet,
          const std::function<bool(int done, int total)> &progress = {}, Summary *summary = nullptr,
-         const FillIns &fillIns = {});
+         const FillIns &fillIns = {}, const QHash<int, DuplicateChoice> &choices = {},
+         const QList<DuplicateGroup> &groups = {});
 
 } // namespace CustomerImport

@@ -2,6 +2,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "Schema.h"
+#include "SearchKeys.h"
 #include "SqlDialect.h"
 
 #include <QFile>
@@ -179,11 +180,18 @@ CopyResult copyTables(Connection &from, Connection &to,
                 throw DbError(QStringLiteral("已取消"));
         }
         to.continueAutonumbers();
+        // Keys made from the rows that were replaced would name other customers.
+        for (const QString &table : Schema::searchKeyTables())
+            if (to.isTable(table))
+                to.exec(SqlDialect::toEngine(QStringLiteral("delete from ") + table, to.engine()));
         to.commit();
     } catch (...) {
         to.rollback();
         throw;
     }
+    // The copied rows' search keys, so the copy finds by pinyin and duplicates at once.
+    SearchKeys::prepare(to);
+    SearchKeys::repair(to);
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "TFrm_Import.h"
+#include "TFrm_ImportDuplicates.h"
 #include "ui_TFrm_Import.h"
 #include "areas/CustomerArea.h"
 #include "store/Dataset.h"
@@ -184,6 +185,25 @@ bool TFrm_Import::start()
     if (!commitPending())
         return false;
     Connection *connection = m_session->connection();
+    // Rows that look like stored customers or like each other are decided on first.
+    QHash<int, CustomerImport::DuplicateChoice> choices;
+    QList<CustomerImport::DuplicateGroup> groups;
+    try {
+        WaitCursor wait;
+        CustomerImport::checkMapping(*connection);
+        groups = CustomerImport::duplicateGroups(*connection, m_sheet);
+    } catch (const CustomerImport::Failure &error) {
+        Messages::box(this, error.text(), QStringLiteral("警告"), Msg::Icon::Warning);
+        return false;
+    }
+    if (!groups.isEmpty()) {
+        TFrm_ImportDuplicates question(groups, this);
+        if (question.exec() != QDialog::Accepted) {
+            Messages::box(this, QStringLiteral("导入已取消,没有导入任何数据。"), QStringLiteral("提醒"), Msg::Icon::Information);
+            return false;
+        }
+        choices = question.choices();
+    }
     ui->Btn_Start->setEnabled(false);
     const int total = CustomerImport::dataRowCount(m_sheet);
     std::unique_ptr<QProgressDialog> bar;
@@ -209,7 +229,7 @@ bool TFrm_Import::start()
                     return true;
                 bar->setValue(done);
                 return !bar->wasCanceled();
-            }, &summary, fillIns());
+            }, &summary, fillIns(), choices, groups);
             cancelled = !stored;
         } catch (const CustomerImport::Failure &error) {
             failure = error.text();
@@ -222,7 +242,12 @@ bool TFrm_Import::start()
     } else if (cancelled) {
         Messages::box(this, QStringLiteral("导入已取消,没有导入任何数据。"), QStringLiteral("提醒"), Msg::Icon::Information);
     } else {
-        Messages::plain(this, QStringLiteral("导入数据成功!") + leftOutText(summary.skippedEmpty, unmapped));
+        QString duplicates;
+        if (summary.skippedDuplicates > 0)
+            duplicates += QStringLiteral("\n跳过了 %1 行可能重复的数据。").arg(summary.skippedDuplicates);
+        if (summary.filledIn > 0)
+            duplicates += QStringLiteral("\n以 %1 行数据补全了已有客户的空白字段。").arg(summary.filledIn);
+        Messages::plain(this, QStringLiteral("导入数据成功!") + leftOutText(summary.skippedEmpty, unmapped) + duplicates);
         showImportedCustomers();
         accept();
     }

@@ -302,8 +302,12 @@ void TestCustomBrowser::scopedStatements()
 
     child<QLineEdit>(w, "Edit_Key")->setText(QStringLiteral("O'Neil"));
     child<QPushButton>(w, "Btn_S_Cust")->click();
-    QCOMPARE(m_data->customers().list()->sql(), QStringLiteral("Select * from custom where Company like :Pattern") + own);
+    // Latin letters also match by the names' pinyin.
+    QCOMPARE(m_data->customers().list()->sql(),
+             QStringLiteral("Select * from custom where (Company like :Pattern or exists (select 1 from T_CustKey pk "
+                            "where pk.CustID=custom.CustID and pk.CompanyPinyin like :Pinyin))") + own);
     QCOMPARE(bound(m_data->customers().list(), "Pattern"), QStringLiteral("%O'Neil%"));
+    QCOMPARE(bound(m_data->customers().list(), "Pinyin"), QStringLiteral("%oneil%"));
     QCOMPARE(bound(m_data->customers().list(), "Operator"), operatorName);
 
     child<QComboBox>(w, "Combo_Type")->setCurrentIndex(9);

@@ -211,7 +211,9 @@ void TestCustomerTools::searchSingleCondition_data()
     QTest::addColumn<QList<int>>("found");
     QTest::newRow("category: prefix") << "Edit_cate" << "01" << "(category like :Category)" << "Category" << "01%" << QList<int>{1, 3, 4, 6};
     QTest::newRow("company") << "Edit_custname" << "华信" << "(company like :Company)" << "Company" << "%华信%" << QList<int>{1, 6};
-    QTest::newRow("company with a quote") << "Edit_custname" << "O'Neil" << "(company like :Company)" << "Company" << "%O'Neil%" << QList<int>{3};
+    QTest::newRow("company with a quote, also by pinyin") << "Edit_custname" << "O'Neil"
+        << "(company like :Company or exists (select 1 from T_CustKey pk where pk.CustID=custom.CustID and pk.CompanyPinyin like :CompanyPinyin))"
+        << "Company" << "%O'Neil%" << QList<int>{3};
     QTest::newRow("address") << "Edit_address" << "路" << "(address like :Address)" << "Address" << "%路%" << QList<int>{};
     QTest::newRow("postcode") << "Edit_postcode" << "100" << "(postcode like :Postcode)" << "Postcode" << "%100%" << QList<int>{};
     QTest::newRow("grade") << "Combo_CustType" << "重要" << "(custtype like :CustType)" << "CustType" << "%重要%" << QList<int>{};
@@ -245,7 +247,10 @@ void TestCustomerTools::searchSingleCondition()
         dialog.findChild<QComboBox *>(input)->setEditText(text);
     const QString expected = QStringLiteral("select * from [custom] where ") + condition + QStringLiteral("  ORDER BY CustID");
     QCOMPARE(dialog.statement(), expected);
-    QCOMPARE(dialog.parameters(), (QVariantMap{{parameter, value}}));
+    QVariantMap parameters{{parameter, value}};
+    if (condition.contains(QLatin1String(":CompanyPinyin"))) // Latin letters: by pinyin too
+        parameters.insert(QStringLiteral("CompanyPinyin"), QStringLiteral("%oneil%"));
+    QCOMPARE(dialog.parameters(), parameters);
     child<QPushButton>(&dialog, "btn_ok")->click();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));

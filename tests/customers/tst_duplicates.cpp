@@ -16,10 +16,14 @@
 #include "store/queries/Duplicates.h"
 #include "store/queries/Goods.h"
 #include "store/queries/Sales.h"
+#include "sheets/CustomerImport.h"
+#include "tools/TFrm_ImportDuplicates.h"
 #include "ui/Commands.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -46,6 +50,9 @@ private slots:
     void mergeMovesEverything();
     void mergeRollsBackAtEveryStatement();
     void mergeWindow();
+    void importDuplicates_data();
+    void importDuplicates();
+    void screenshots();
 
 private:
     QStringList companies(Dataset &list);
@@ -358,6 +365,91 @@ void TestDuplicates::mergeWindow()
     QCOMPARE(m_fixture->scalar(QStringLiteral("select Company from custom where CustCode=1")).toString(), QStringLiteral("北京 华信科技"));
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from contact where CustCode=1")), 4);
     QCOMPARE(tree->topLevelItemCount(), 0);
+}
+
+void TestDuplicates::importDuplicates_data()
+{
+    QTest::addColumn<int>("choice"); // for all groups
+    QTest::addColumn<int>("customers");
+    QTest::addColumn<QString>("stored1"); // the tel of customer 1 afterwards
+    using C = CustomerImport::DuplicateChoice;
+    QTest::newRow("skip") << int(C::Skip) << 6 + 2 << "010-62345678";          // 深圳 and the first 广州 row
+    QTest::newRow("import anyway") << int(C::Import) << 6 + 4 << "010-62345678";
+    QTest::newRow("fill the empty fields") << int(C::FillEmpty) << 6 + 2 << "010-62345678"; // tel kept; rows alike offer no filling: skipped
+}
+
+// An import checks its rows against the stored customers and each other before storing
+// anything; the clerk's choice per group decides, in the one transaction of the import.
+void TestDuplicates::importDuplicates()
+{
+    QFETCH(int, choice);
+    QFETCH(int, customers);
+    QFETCH(QString, stored1);
+    SheetData sheet;
+    sheet.appendRow({QStringLiteral("公司名称"), QStringLiteral("电话"), QStringLiteral("网址")}, "sss");
+    sheet.appendRow({QStringLiteral("北京华信科技股份有限公司"), QStringLiteral("010-1111"), QStringLiteral("www.hx.cn")}, "sss");
+    sheet.appendRow({QStringLiteral("深圳新世纪"), QString(), QString()}, "sss");
+    sheet.appendRow({QStringLiteral("广州白云"), QStringLiteral("020-88886666"), QString()}, "sss");
+    sheet.appendRow({QStringLiteral("广州白云有限公司"), QString(), QString()}, "sss");
+    sheet.finish();
+    CustomerImport::storeTitles(*m_db, sheet);
+    const QList<CustomerImport::DuplicateGroup> groups = CustomerImport::duplicateGroups(*m_db, sheet);
+    QCOMPARE(groups.size(), 2);
+    QCOMPARE(groups.at(0).rows, QList<int>{2});
+    QCOMPARE(groups.at(0).stored.size(), 2); // customers 1 and 4
+    QCOMPARE(groups.at(1).rows, (QList<int>{4, 5}));
+    QVERIFY(groups.at(1).stored.isEmpty());
+
+    TFrm_ImportDuplicates question(groups);
+    question.chooseForAll(CustomerImport::DuplicateChoice(choice));
+    CustomerImport::Summary summary;
+    QVERIFY(CustomerImport::run(*m_db, sheet, {}, &summary, {}, question.choices(), groups));
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from custom")), customers);
+    QCOMPARE(m_fixture->scalar(QStringLiteral("select tel from custom where CustCode=1")).toString(), stored1);
+    if (choice == int(CustomerImport::DuplicateChoice::FillEmpty)) {
+        QCOMPARE(summary.filledIn, 1);
+        QCOMPARE(m_fixture->scalar(QStringLiteral("select url from custom where CustCode=1")).toString(), QStringLiteral("www.hx.cn"));
+    }
+    // The imported rows are found by pinyin at once.
+    Dataset list(m_db);
+    Customers::openMatching(list, {QStringLiteral("张三"), true}, QStringLiteral("Company"), QStringLiteral("szxsj"));
+    QCOMPARE(companies(list), QStringList{QStringLiteral("深圳新世纪")});
+}
+
+// Pictures to look at (KEHU_SCREENSHOTS=folder): the browser after typing a pinyin
+// keyword, the warning at save, the duplicate groups and the merge dialog, at a user's size.
+void TestDuplicates::screenshots()
+{
+    const QString folder = qEnvironmentVariable("KEHU_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("KEHU_SCREENSHOTS not set");
+    m_fixture->main->resize(1366, 768);
+    m_fixture->main->show();
+    m_fixture->main->runHandler(QString::fromLatin1(Cmd::Cust_CustContact));
+    auto *browser = m_fixture->main->findChild<TFrm_Custom *>();
+    browser->findChild<QLineEdit *>(QStringLiteral("Edit_Key"))->setText(QStringLiteral("bjhx"));
+    browser->findChild<QPushButton *>(QStringLiteral("Btn_S_Cust"))->click();
+    QTest::qWait(100);
+    QVERIFY(m_fixture->main->grab().save(QDir(folder).filePath(QStringLiteral("pinyin_search.png"))));
+
+    const QList<Duplicates::Customer> likely = Duplicates::likelyOf(
+        *m_db, {QStringLiteral("北京华信科技股份有限公司"), QString(), QStringLiteral("010 6234 5678"), QString(), QString()});
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提醒"), Duplicates::warningText(likely) + QStringLiteral("\n\n仍要保存吗?"),
+                    QMessageBox::Yes | QMessageBox::No, m_fixture->main.get());
+    box.setDefaultButton(QMessageBox::No);
+    box.show();
+    QTest::qWait(50);
+    QVERIFY(box.grab().save(QDir(folder).filePath(QStringLiteral("duplicate_warning.png"))));
+    box.hide();
+
+    TFrm_Duplicates window(m_fixture->main.get(), m_fixture->main.get());
+    window.show();
+    QTest::qWait(50);
+    QVERIFY(window.grab().save(QDir(folder).filePath(QStringLiteral("duplicate_groups.png"))));
+    TFrm_MergeCustomers merge(m_fixture->main.get(), Duplicates::groups(*m_db).first(), &window);
+    merge.show();
+    QTest::qWait(50);
+    QVERIFY(merge.grab().save(QDir(folder).filePath(QStringLiteral("merge_dialog.png"))));
 }
 
 QTEST_MAIN(TestDuplicates)

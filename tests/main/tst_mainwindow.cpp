@@ -161,6 +161,8 @@ const char *const ExpectedMenus = R"(系统设置(&X)
     EditContact 编辑&E
     DelContact 删除&D
   -
+  Cust_Duplicates 查找重复客户
+  -
   Sys_Other 其它管理
   -
   Sys_Company 公司信息

@@ -4,6 +4,7 @@
 #include "store/Dataset.h"
 #include "store/DbError.h"
 #include "store/SqlDialect.h"
+#include "store/SearchKeys.h"
 #include "store/Transaction.h"
 
 namespace Import {
@@ -73,6 +74,46 @@ QStringList columnsOf(Connection &connection, const QString &table)
     for (const ColumnInfo &column : connection.tableColumns(table))
         names.append(column.name.toLower());
     return names;
+}
+
+// Writes the row's values into the fields of the stored customer that are empty.
+void fillEmptyFields(Connection &connection, qint64 custId, const QStringList &columns, const QStringList &values)
+{
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted.append(connection.quoteName(column));
+    Statement stored(connection, SqlDialect::toEngine(
+        QStringLiteral("select %1 from custom where CustID=:CustID").arg(quoted.join(QLatin1Char(','))), connection.engine()));
+    stored.bind(1, custId);
+    if (!stored.step())
+        return; // deleted meanwhile: nothing to fill
+    QStringList sets;
+    QStringList bound;
+    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+        if (!stored.value(i).toString().trimmed().isEmpty() || values.at(i).trimmed().isEmpty())
+            continue;
+        sets.append(QStringLiteral("%1=?%2").arg(quoted.at(i)).arg(bound.size() + 1));
+        bound.append(values.at(i));
+    }
+    if (sets.isEmpty())
+        return;
+    Statement update(connection, QStringLiteral("update %1 set %2 where %3=?%4")
+                                     .arg(connection.quoteName(QStringLiteral("custom")), sets.join(QLatin1Char(',')),
+                                          connection.quoteName(QStringLiteral("CustID")))
+                                     .arg(bound.size() + 1));
+    for (int i = 0; i < bound.size(); ++i)
+        update.bind(i + 1, bound.at(i));
+    update.bind(int(bound.size()) + 1, custId);
+    update.step();
+    SearchKeys::rowWritten(connection, QStringLiteral("custom"), custId);
+}
+
+qint64 highestKey(Connection &connection, const QString &column, const QString &table)
+{
+    Statement highest(connection, SqlDialect::toEngine(
+        QStringLiteral("select max(%1) from %2").arg(Run::requireIdentifier(column, QStringLiteral("列名")),
+                                                     Run::requireIdentifier(table, QStringLiteral("表名"))), connection.engine()));
+    return highest.step() ? highest.value(0).toLongLong() : 0;
 }
 
 qint64 highestCustomerCode(Connection &connection)

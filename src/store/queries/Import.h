@@ -47,6 +47,11 @@ QHash<QString, int> titleColumns(Connection &connection);
 // The column names of a table of the import ("custom" or "contact"), lower case.
 QStringList columnsOf(Connection &connection, const QString &table);
 // The highest customer code; 0 without customers.
+// Writes values into the fields of the stored customer that are empty (columns as mapped);
+// its search keys follow. A customer deleted meanwhile is left alone.
+void fillEmptyFields(Connection &connection, qint64 custId, const QStringList &columns, const QStringList &values);
+// The largest value of an autonumber column (0 for an empty table).
+qint64 highestKey(Connection &connection, const QString &column, const QString &table);
 qint64 highestCustomerCode(Connection &connection);
 
 // Writes the imported rows: one customer and one contact per spreadsheet row, with the
