@@ -88,7 +88,8 @@ void TFrm_Duplicates::findGroups()
                                                        Duplicates::describe(group.reasons) + QStringLiteral("相同")});
             top->setData(0, Qt::UserRole, index - 1);
             for (const Duplicates::Customer &customer : group.customers) {
-                auto *item = new QTreeWidgetItem(top, {customer.custCode.toString(), customer.company, customer.category, QString()});
+                auto *item = new QTreeWidgetItem(top, {customer.custCode.toString(), customer.company, customer.category,
+                                                       Duplicates::describe(customer.matched)});
                 item->setData(0, Qt::UserRole, index - 1);
             }
             top->setExpanded(true);

@@ -346,6 +346,8 @@ void TestDuplicates::mergeWindow()
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->childCount(), 4);
     QCOMPARE(tree->topLevelItem(0)->child(1)->text(1), QStringLiteral("重庆长江银行"));
+    QCOMPARE(tree->topLevelItem(0)->child(1)->text(3), QStringLiteral("电话")); // its mobile is 东方集团's
+    QCOMPARE(tree->topLevelItem(0)->child(3)->text(3), QStringLiteral("电话、电子邮件"));
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     const QString opened = whenModal([&] { window.findChild<QPushButton *>(QStringLiteral("Btn_Merge"))->click(); },
                                      [](QWidget *dialog) {
@@ -434,9 +436,11 @@ void TestDuplicates::screenshots()
 
     const QList<Duplicates::Customer> likely = Duplicates::likelyOf(
         *m_db, {QStringLiteral("北京华信科技股份有限公司"), QString(), QStringLiteral("010 6234 5678"), QString(), QString()});
+    // The box as the program's message service builds it.
     QMessageBox box(QMessageBox::Question, QStringLiteral("提醒"), Duplicates::warningText(likely) + QStringLiteral("\n\n仍要保存吗?"),
-                    QMessageBox::Yes | QMessageBox::No, m_fixture->main.get());
-    box.setDefaultButton(QMessageBox::No);
+                    QMessageBox::NoButton, m_fixture->main.get());
+    box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole));
     box.show();
     QTest::qWait(50);
     QVERIFY(box.grab().save(QDir(folder).filePath(QStringLiteral("duplicate_warning.png"))));

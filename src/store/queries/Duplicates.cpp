@@ -235,6 +235,7 @@ QList<Group> groups(Connection &connection)
     for (qint64 id : linker.ids())
         members[linker.root(id)].append(id);
     QHash<qint64, Customer> shown;
+    QHash<qint64, Keys> keysOfShown;
     QList<qint64> wanted;
     for (auto it = members.cbegin(); it != members.cend(); ++it)
         if (it.value().size() > 1)
@@ -251,6 +252,7 @@ QList<Group> groups(Connection &connection)
             Keys keys;
             const Customer customer = customerOf(rows, &keys);
             shown.insert(customer.custId, customer);
+            keysOfShown.insert(customer.custId, keys);
         }
     }
     QList<Group> result;
@@ -263,6 +265,13 @@ QList<Group> groups(Connection &connection)
         for (qint64 id : it.value())
             if (shown.contains(id))
                 group.customers.append(shown.value(id));
+        // What each customer shares with the others of its group (pairwise: groups are
+        // small; a huge one, a mass of alike names, is left without the detail).
+        if (group.customers.size() <= 200)
+            for (Customer &customer : group.customers)
+                for (const Customer &other : std::as_const(group.customers))
+                    if (other.custId != customer.custId)
+                        customer.matched |= shared(keysOfShown.value(customer.custId), keysOfShown.value(other.custId));
         if (group.customers.size() > 1)
             result.append(group);
     }
