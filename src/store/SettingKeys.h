@@ -55,6 +55,8 @@ inline constexpr IntegerSetting LastCustType{"FormConfig", "CustType", -1};
 inline constexpr IntegerSetting LastCustFrom{"FormConfig", "CustFrom", -1};
 // 0: open the reminders window shortly after the main window is shown.
 inline constexpr IntegerSetting ShowReminders{"otherInfo", "awoke", -1};
+// How many days a deleted record stays in the recycle bin before it is purged at start.
+inline constexpr IntegerSetting RecycleDays{"otherInfo", "RecycleDays", 90};
 // How many days ahead the reminders look (kept as text: it is read back as typed).
 inline constexpr TextSetting ReminderDays{"otherInfo", "Day", ""};
 // Where backups go.
