@@ -10,6 +10,7 @@ TFrm_Reschedule::TFrm_Reschedule(const QDate &today, const QString &what, QWidge
     ui->subjectLabel->setText(what);
     ui->newDateEdit->setMinimumDate(today);
     ui->newDateEdit->setDate(today.addDays(1));
+    ui->newDateEdit->setFocus(); // ready for a date typed or picked
     connect(ui->Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

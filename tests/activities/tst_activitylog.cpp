@@ -21,6 +21,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Messages.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -1301,7 +1302,7 @@ void TestActivityLog::rescheduleDialogOffersTomorrow()
                                         auto *edit = child<QDateEdit>(dialog, "newDateEdit");
                                         shown = edit->date();
                                         lowest = edit->minimumDate();
-                                        QWidget *focus = QApplication::focusWidget();
+                                        QWidget *focus = dialog->focusWidget();
                                         QVERIFY(focus == edit || edit->isAncestorOf(focus));
                                         edit->setDate(today.addDays(9));
                                         QTest::keyClick(dialog, Qt::Key(key));
@@ -1419,12 +1420,24 @@ void TestActivityLog::startPopUpForOverdueOnly()
     QCOMPARE(focused, QStringLiteral("overdueGrid"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QVERIFY(!m_main->reminderTimer->isActive());
-    // Switched off, nothing opens, overdue reminders or not.
+    // Switched off, nothing opens, overdue reminders or not (a window that did open would
+    // be counted and closed).
     config(QStringLiteral("[otherInfo]\nawoke=1\nDay=1\n"));
-    QTimer::singleShot(0, this, watch);
+    int polls = 0;
+    std::function<void()> closeAny;
+    closeAny = [&] {
+        if (auto *w = qobject_cast<TFrm_Awoke *>(QApplication::activeModalWidget())) {
+            ++shown;
+            w->reject();
+        }
+        if (++polls < 20)
+            QTimer::singleShot(5, this, closeAny);
+    };
+    QTimer::singleShot(0, this, closeAny);
     m_main->reminderTimer->start();
-    QTest::qWait(100);
+    QTRY_COMPARE(polls, 20);
     QCOMPARE(shown, 1);
+    QVERIFY(m_main->reminderTimer->isActive());
     m_main->reminderTimer->stop();
 }
 
@@ -1452,13 +1465,13 @@ void TestActivityLog::overdueKeyboardAndNames()
 
     // Alt+N on the current row (the first after showing).
     child<DataGrid>(w, "overdueGrid")->setFocus();
-    QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
-    QCOMPARE(overdueShown(w.get()), Texts{"三天前 3"});
+    QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier); // the button clicks after its press shows
+    QTRY_COMPARE(overdueShown(w.get()), Texts{"三天前 3"});
     // Alt+D asks the date.
     int asked = 0;
     w->rescheduleDialog = [&](const QDate &, const QString &) { ++asked; return QDate(); };
     QTest::keyClick(w.get(), Qt::Key_D, Qt::AltModifier);
-    QCOMPARE(asked, 1);
+    QTRY_COMPARE(asked, 1);
     QCOMPARE(child<QPushButton>(w, "stopRemindingButton")->text(), QStringLiteral("不再提醒(&N)"));
     QCOMPARE(child<QPushButton>(w, "rescheduleButton")->text(), QStringLiteral("改期(&D)..."));
 }
