@@ -141,10 +141,11 @@ void TFrm_Awoke::applyOverdueColumns()
         const char *title;
         int width;
     };
-    static const Column columns[] = {{"OverdueDays", "过期天数", 70}, {"AwokeDate", "提醒时间", 90},
-                                     {"Company", "相关客户", 240},    {"Contact", "联系人", 80},
-                                     {"Subject", "活动主题", 150},    {"Type", "活动类型", 80},
-                                     {"StartDate", "联系时间", 90},   {"Memo", "活动描述", 200}};
+    // Together within the window's width, the customer's name given the most room.
+    static const Column columns[] = {{"OverdueDays", "过期天数", 66}, {"AwokeDate", "提醒时间", 86},
+                                     {"Company", "相关客户", 280},    {"Contact", "联系人", 70},
+                                     {"Subject", "活动主题", 170},    {"Type", "活动类型", 66},
+                                     {"StartDate", "联系时间", 86},   {"Memo", "活动描述", 120}};
     DataGrid *grid = ui->overdueGrid;
     grid->clearColumns();
     for (const Column &column : columns) {
