@@ -108,6 +108,7 @@ private slots:
     void overdueChangesOneTransaction_data();
     void overdueChangesOneTransaction();
     void overdueRowGoneMeanwhile();
+    void overdueOnReadOnlyDatabase();
     void startPopUpForOverdueOnly();
     void overdueKeyboardAndNames();
 
@@ -1385,6 +1386,23 @@ void TestActivityLog::overdueRowGoneMeanwhile()
     QCOMPARE(overdueShown(w.get()), Texts{});
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where Subject='四天前' and Awoke=1")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where Subject='三天前' and Awoke=0")), 1);
+}
+
+// A database that can only be read lists overdue reminders but offers no change.
+void TestActivityLog::overdueOnReadOnlyDatabase()
+{
+    SKIP_ON_SERVER(*m_fixture, "a database file opened for reading only");
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n"));
+    m_data->switchDatabase(m_data->databasePath(), true);
+    QVERIFY(m_data->isReadOnly());
+    auto w = reminders();
+    QCOMPARE(overdueShown(w.get()), Texts{"三天前 3"});
+    QVERIFY(!child<QPushButton>(w, "stopRemindingButton")->isEnabled());
+    QVERIFY(!child<QPushButton>(w, "rescheduleButton")->isEnabled());
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
 }
 
 // With the pop-up at start switched on, the window opens at start although the Part's
