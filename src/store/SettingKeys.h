@@ -59,6 +59,8 @@ inline constexpr IntegerSetting ShowReminders{"otherInfo", "awoke", -1};
 inline constexpr IntegerSetting RecycleDays{"otherInfo", "RecycleDays", 90};
 // How many days ahead the reminders look (kept as text: it is read back as typed).
 inline constexpr TextSetting ReminderDays{"otherInfo", "Day", ""};
+// How many days back the reminders window lists reminders whose date has passed.
+inline constexpr IntegerSetting OverdueReminderDays{"otherInfo", "OverdueDays", 30};
 // Where backups go.
 inline constexpr IntegerSetting BackupDrive{"config", "Drive", -1};
 inline constexpr TextSetting BackupDirectory{"config", "DirectoryList", ""};
