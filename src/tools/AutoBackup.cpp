@@ -1,0 +1,167 @@
+#include "AutoBackup.h"
+#include "TFrm_Backup.h"
+#include "store/Clock.h"
+#include "store/DbError.h"
+#include "store/IniSettings.h"
+#include "store/SettingKeys.h"
+#include "store/queries/Maintenance.h"
+#include "ui/Messages.h"
+#include "ui/Session.h"
+
+#include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+
+namespace {
+
+QString iso(const QDate &day)
+{
+    return day.toString(Qt::ISODate);
+}
+
+QDate fromIso(const QString &text)
+{
+    return QDate::fromString(text, Qt::ISODate);
+}
+
+} // namespace
+
+AutoBackup::AutoBackup(Session *session, QObject *parent)
+    : QObject(parent), m_session(session), m_stop(std::make_shared<std::atomic_bool>(false))
+{
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &AutoBackup::ended);
+}
+
+AutoBackup::~AutoBackup()
+{
+    if (!isRunning())
+        return;
+    // The partial copy is removed; [AutoBackup] Running stays, so the next start says the
+    // backup did not finish. A backup that finished meanwhile is recorded as any other.
+    m_stop->store(true);
+    m_watcher.waitForFinished();
+    const Outcome outcome = m_watcher.result();
+    if (!outcome.path.isEmpty()) {
+        IniSettings &ini = m_session->settings();
+        Setting::AutoBackupRunning.write(ini, QString());
+        Setting::AutoBackupDay.write(ini, iso(m_day));
+        recordGood(ini, m_day, outcome.path);
+    }
+}
+
+bool AutoBackup::isRunning() const
+{
+    return m_watcher.isRunning();
+}
+
+QString AutoBackup::runningText()
+{
+    return QStringLiteral("正在自动备份数据库…");
+}
+
+QString AutoBackup::doneText(const QString &path)
+{
+    return QStringLiteral("自动备份成功: ") + QDir::toNativeSeparators(path);
+}
+
+QString AutoBackup::failedText(const QString &why)
+{
+    QString line = why;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("自动备份失败: ") + line;
+}
+
+QString AutoBackup::failedBeforeText(const QDate &day, const QString &why)
+{
+    return QStringLiteral("上次自动备份(%1)失败:\n%2\n\n请检查备份文件夹,或在\"数据库备份\"窗口中手动备份。")
+        .arg(iso(day), why);
+}
+
+QString AutoBackup::cutShortText()
+{
+    return QStringLiteral("程序在备份完成前关闭,没有写成备份。");
+}
+
+QString AutoBackup::lastGoodLine(const IniSettings &settings, const QDate &today)
+{
+    const QDate day = fromIso(Setting::LastGoodBackupDay.read(settings));
+    const QString line = QStringLiteral("最近一次成功备份: ");
+    if (!day.isValid())
+        return line + QStringLiteral("没有");
+    const qint64 age = day.daysTo(today);
+    if (age < 0) // the clock was put back since
+        return line + iso(day);
+    return line + iso(day)
+           + (age == 0 ? QStringLiteral(" (今天)") : QStringLiteral(" (%1 天前)").arg(age));
+}
+
+void AutoBackup::recordGood(IniSettings &settings, const QDate &day, const QString &path)
+{
+    Setting::LastGoodBackupDay.write(settings, iso(day));
+    Setting::LastGoodBackupFile.write(settings, QDir::cleanPath(path));
+}
+
+bool AutoBackup::atStart()
+{
+    IniSettings &ini = m_session->settings();
+    // What the last run left unsaid is read first and said once the day's backup runs, so
+    // that the message does not hold the backup up.
+    QDate failedDay = fromIso(Setting::AutoBackupFailureDay.read(ini));
+    QString failure = Setting::AutoBackupFailure.read(ini);
+    const QDate cutShort = fromIso(Setting::AutoBackupRunning.read(ini));
+    if (cutShort.isValid() && (failure.isEmpty() || !failedDay.isValid() || cutShort >= failedDay)) {
+        failedDay = cutShort;
+        failure = cutShortText();
+    }
+    Setting::AutoBackupFailure.write(ini, QString());
+    Setting::AutoBackupFailureDay.write(ini, QString());
+    Setting::AutoBackupRunning.write(ini, QString());
+
+    const QDate today = Clock::today();
+    const bool due = Setting::AutoBackup.read(ini) != 0 && Setting::AutoBackupDay.read(ini) != iso(today);
+    if (due) {
+        m_day = today;
+        m_stop->store(false);
+        Setting::AutoBackupRunning.write(ini, iso(today));
+        m_session->setStatusPanel(StatusPanelNumber, runningText());
+        const QString database = TFrm_Backup::databaseOf(m_session);
+        const QString folder = TFrm_Backup::rememberedFolder(ini);
+        const int keep = std::max(1, Setting::AutoBackupKeep.read(ini));
+        const std::shared_ptr<std::atomic_bool> stop = m_stop;
+        // The worker sees only these copies: its own connection, no widget, no settings.
+        m_watcher.setFuture(QtConcurrent::run([database, folder, today, keep, stop]() -> Outcome {
+            try {
+                const Maintenance::RotatedBackup done = Maintenance::backupAndKeepNewest(
+                    database, folder, today, keep, [stop](int, int) { return !stop->load(); });
+                if (done.path.isEmpty())
+                    return {QString(), cutShortText()};
+                return {done.path, QString()};
+            } catch (const DbError &error) {
+                return {QString(), error.text()};
+            } catch (const std::exception &error) {
+                return {QString(), QString::fromLocal8Bit(error.what())};
+            }
+        }));
+    }
+    if (!failure.isEmpty())
+        Messages::box(m_session->dialogParent(), failedBeforeText(failedDay, failure), QStringLiteral("警告"),
+                      Msg::Icon::Information);
+    return due;
+}
+
+void AutoBackup::ended()
+{
+    const Outcome outcome = m_watcher.result();
+    IniSettings &ini = m_session->settings();
+    Setting::AutoBackupRunning.write(ini, QString());
+    if (outcome.path.isEmpty()) {
+        Setting::AutoBackupFailure.write(ini, outcome.problem);
+        Setting::AutoBackupFailureDay.write(ini, iso(m_day));
+        m_session->setStatusPanel(StatusPanelNumber, failedText(outcome.problem));
+    } else {
+        Setting::AutoBackupDay.write(ini, iso(m_day));
+        recordGood(ini, m_day, outcome.path);
+        m_session->setStatusPanel(StatusPanelNumber, doneText(outcome.path));
+    }
+    emit finished(outcome.path, outcome.problem);
+}
