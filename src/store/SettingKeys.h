@@ -62,7 +62,7 @@ inline constexpr IntegerSetting BackupDrive{"config", "Drive", -1};
 inline constexpr TextSetting BackupDirectory{"config", "DirectoryList", ""};
 // The daily automatic backup into the backup folder above (empty: ~/Backup) at the first
 // start of a day. 1 on (also where the key is missing), 0 off.
-inline constexpr IntegerSetting AutoBackup{"AutoBackup", "Enabled", 1};
+inline constexpr IntegerSetting AutoBackupEnabled{"AutoBackup", "Enabled", 1};
 // How many of the newest backups the automatic backup keeps in the folder.
 inline constexpr IntegerSetting AutoBackupKeep{"AutoBackup", "Keep", 14};
 // The day (yyyy-MM-dd) of the last automatic backup that was written and checked: none

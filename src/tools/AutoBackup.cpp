@@ -41,11 +41,15 @@ AutoBackup::~AutoBackup()
     m_stop->store(true);
     m_watcher.waitForFinished();
     const Outcome outcome = m_watcher.result();
-    if (!outcome.path.isEmpty()) {
+    if (outcome.path.isEmpty())
+        return;
+    try {
         IniSettings &ini = m_session->settings();
         Setting::AutoBackupRunning.write(ini, QString());
         Setting::AutoBackupDay.write(ini, iso(m_day));
         recordGood(ini, m_day, outcome.path);
+    } catch (const DbError &) {
+        // Nothing can be said any more; the next start backs up again.
     }
 }
 
@@ -103,6 +107,17 @@ void AutoBackup::recordGood(IniSettings &settings, const QDate &day, const QStri
 
 bool AutoBackup::atStart()
 {
+    try {
+        return start();
+    } catch (const DbError &error) {
+        // Config.ini cannot be written: no day can be kept, so no backup is started.
+        m_session->setStatusPanel(StatusPanelNumber, failedText(error.text()));
+        return false;
+    }
+}
+
+bool AutoBackup::start()
+{
     IniSettings &ini = m_session->settings();
     // What the last run left unsaid is read first and said once the day's backup runs, so
     // that the message does not hold the backup up.
@@ -118,7 +133,7 @@ bool AutoBackup::atStart()
     Setting::AutoBackupRunning.write(ini, QString());
 
     const QDate today = Clock::today();
-    const bool due = Setting::AutoBackup.read(ini) != 0 && Setting::AutoBackupDay.read(ini) != iso(today);
+    const bool due = Setting::AutoBackupEnabled.read(ini) != 0 && Setting::AutoBackupDay.read(ini) != iso(today);
     if (due) {
         m_day = today;
         m_stop->store(false);
@@ -152,16 +167,23 @@ bool AutoBackup::atStart()
 void AutoBackup::ended()
 {
     const Outcome outcome = m_watcher.result();
+    m_session->setStatusPanel(StatusPanelNumber,
+                              outcome.path.isEmpty() ? failedText(outcome.problem) : doneText(outcome.path));
     IniSettings &ini = m_session->settings();
-    Setting::AutoBackupRunning.write(ini, QString());
-    if (outcome.path.isEmpty()) {
-        Setting::AutoBackupFailure.write(ini, outcome.problem);
-        Setting::AutoBackupFailureDay.write(ini, iso(m_day));
-        m_session->setStatusPanel(StatusPanelNumber, failedText(outcome.problem));
-    } else {
-        Setting::AutoBackupDay.write(ini, iso(m_day));
-        recordGood(ini, m_day, outcome.path);
-        m_session->setStatusPanel(StatusPanelNumber, doneText(outcome.path));
+    try {
+        Setting::AutoBackupRunning.write(ini, QString());
+        if (outcome.path.isEmpty()) {
+            Setting::AutoBackupFailure.write(ini, outcome.problem);
+            Setting::AutoBackupFailureDay.write(ini, iso(m_day));
+        } else {
+            Setting::AutoBackupDay.write(ini, iso(m_day));
+            recordGood(ini, m_day, outcome.path);
+        }
+    } catch (const DbError &error) {
+        // Settings that cannot be written: the status bar keeps saying it; the next start
+        // backs up again.
+        m_session->setStatusPanel(StatusPanelNumber, m_session->statusPanel(StatusPanelNumber) + QStringLiteral("; ")
+                                                         + error.text());
     }
     emit finished(outcome.path, outcome.problem);
 }

@@ -61,7 +61,7 @@ private:
         QString path;
         QString problem;
     };
-    void sayLastFailure();
+    bool start();
     void ended();
 
     Session *m_session;

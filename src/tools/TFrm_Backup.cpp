@@ -49,7 +49,7 @@ TFrm_Backup::TFrm_Backup(Session *session, QWidget *parent)
     setFolder(rememberedFolder(ini));
     if (drive >= 0 && drive < m_places.size() && QDir(m_places.at(drive)) == QDir(folder()))
         ui->driveCombo->setCurrentIndex(drive);
-    ui->autoBackupCheck->setChecked(Setting::AutoBackup.read(ini) != 0);
+    ui->autoBackupCheck->setChecked(Setting::AutoBackupEnabled.read(ini) != 0);
     ui->keepSpin->setValue(Setting::AutoBackupKeep.read(ini));
     showLastBackup();
 
@@ -280,7 +280,7 @@ void TFrm_Backup::done(int result)
     IniSettings &ini = m_session->settings();
     Setting::BackupDrive.write(ini, ui->driveCombo->currentIndex());
     Setting::BackupDirectory.write(ini, folder());
-    Setting::AutoBackup.write(ini, ui->autoBackupCheck->isChecked() ? 1 : 0);
+    Setting::AutoBackupEnabled.write(ini, ui->autoBackupCheck->isChecked() ? 1 : 0);
     Setting::AutoBackupKeep.write(ini, ui->keepSpin->value());
     QDialog::done(result);
 }

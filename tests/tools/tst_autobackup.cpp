@@ -263,7 +263,7 @@ void TestAutoBackup::backupWindowShowsLastGoodBackupAndSwitches()
     child<QCheckBox>(&window, "autoBackupCheck")->setChecked(false);
     child<QSpinBox>(&window, "keepSpin")->setValue(5);
     child<QPushButton>(&window, "Btn_Close")->click();
-    QCOMPARE(Setting::AutoBackup.read(settings()), 0);
+    QCOMPARE(Setting::AutoBackupEnabled.read(settings()), 0);
     QCOMPARE(Setting::AutoBackupKeep.read(settings()), 5);
     QVERIFY(!startOn(QDate(2026, 12, 14)).started);
     QCOMPARE(Maintenance::backupsIn(folder), (QStringList{"Custom_bak2026-12-13.mdb", "Custom_bak2026-12-10.mdb"}));
