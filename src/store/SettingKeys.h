@@ -74,7 +74,7 @@ inline constexpr TextSetting LastGoodBackupFile{"AutoBackup", "LastGoodFile", ""
 // Why the last automatic backup failed (with its day), kept until the next start has said it.
 inline constexpr TextSetting AutoBackupFailure{"AutoBackup", "Failure", ""};
 inline constexpr TextSetting AutoBackupFailureDay{"AutoBackup", "FailureDay", ""};
-// The day of an automatic backup that started and has not ended: set when the program
-// ended (or was killed) while it ran.
+// The day and process id of an automatic backup that started and has not ended: left
+// behind when the program ended (or was killed) while it ran.
 inline constexpr TextSetting AutoBackupRunning{"AutoBackup", "Running", ""};
 } // namespace Setting

@@ -8,9 +8,12 @@
 #include "ui/Messages.h"
 #include "ui/Session.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cerrno>
 #include <exception>
+#include <signal.h>
 
 namespace {
 
@@ -21,7 +24,23 @@ QString iso(const QDate &day)
 
 QDate fromIso(const QString &text)
 {
-    return QDate::fromString(text, Qt::ISODate);
+    return QDate::fromString(text.section(QLatin1Char(' '), 0, 0), Qt::ISODate);
+}
+
+// [AutoBackup] Running: the day and the process that backs up, so that a second copy of
+// the program started meanwhile tells a backup under way from one a killed run left.
+QString runningMark(const QDate &day)
+{
+    return iso(day) + QLatin1Char(' ') + QString::number(QCoreApplication::applicationPid());
+}
+
+bool runningElsewhere(const QString &mark)
+{
+    bool number = false;
+    const qint64 pid = mark.section(QLatin1Char(' '), 1, 1).toLongLong(&number);
+    if (!number || pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 } // namespace
@@ -123,7 +142,12 @@ bool AutoBackup::start()
     // that the message does not hold the backup up.
     QDate failedDay = fromIso(Setting::AutoBackupFailureDay.read(ini));
     QString failure = Setting::AutoBackupFailure.read(ini);
-    const QDate cutShort = fromIso(Setting::AutoBackupRunning.read(ini));
+    const QString running = Setting::AutoBackupRunning.read(ini);
+    const QDate today = Clock::today();
+    // Another copy of the program is making today's backup now: nothing to say or to do.
+    if (runningElsewhere(running) && fromIso(running) == today)
+        return false;
+    const QDate cutShort = fromIso(running);
     if (cutShort.isValid() && (failure.isEmpty() || !failedDay.isValid() || cutShort >= failedDay)) {
         failedDay = cutShort;
         failure = cutShortText();
@@ -132,12 +156,11 @@ bool AutoBackup::start()
     Setting::AutoBackupFailureDay.write(ini, QString());
     Setting::AutoBackupRunning.write(ini, QString());
 
-    const QDate today = Clock::today();
     const bool due = Setting::AutoBackupEnabled.read(ini) != 0 && Setting::AutoBackupDay.read(ini) != iso(today);
     if (due) {
         m_day = today;
         m_stop->store(false);
-        Setting::AutoBackupRunning.write(ini, iso(today));
+        Setting::AutoBackupRunning.write(ini, runningMark(today));
         m_session->setStatusPanel(StatusPanelNumber, runningText());
         const QString database = TFrm_Backup::databaseOf(m_session);
         const QString folder = TFrm_Backup::rememberedFolder(ini);

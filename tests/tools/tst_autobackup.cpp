@@ -17,11 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +41,18 @@ QStringList filesIn(const QString &folder)
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     return files;
+}
+
+// The id of a process that has ended.
+qint64 deadProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    process.waitForStarted();
+    const qint64 pid = process.processId();
+    process.kill();
+    process.waitForFinished();
+    return pid;
 }
 
 } // namespace
@@ -226,6 +240,17 @@ void TestAutoBackup::failureSaidNowAndAtTheNextStart()
              QStringLiteral("上次自动备份(2026-12-04)失败:\n程序在备份完成前关闭,没有写成备份。\n\n"
                             "请检查备份文件夹,或在\"数据库备份\"窗口中手动备份。"));
     QCOMPARE(f->messages.shown.size(), 3);
+
+    // A second copy of the program, started while another one (a live process) makes the
+    // day's backup, says nothing and leaves the backup to it.
+    Setting::AutoBackupRunning.write(settings(), QStringLiteral("2026-12-06 %1").arg(::getppid()));
+    QVERIFY(!startOn(QDate(2026, 12, 6)).started);
+    QCOMPARE(f->messages.shown.size(), 3);
+    // The same mark from a process that is gone: a backup cut short.
+    Setting::AutoBackupRunning.write(settings(), QStringLiteral("2026-12-06 %1").arg(deadProcess()));
+    QVERIFY(startOn(QDate(2026, 12, 6)).started);
+    QCOMPARE(f->messages.shown.size(), 4);
+    QVERIFY(f->messages.last().text.startsWith(QStringLiteral("上次自动备份(2026-12-06)失败:\n程序在备份完成前关闭")));
 }
 
 // The backup window's line: none yet, then the automatic backup's day with its age, then
