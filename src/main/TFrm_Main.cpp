@@ -145,10 +145,13 @@ TFrm_Main::TFrm_Main(QWidget *parent) : QMainWindow(parent)
         m_panels[size_t(i)] = new QLabel(bar);
         m_panels[size_t(i)]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         m_panels[size_t(i)]->setMinimumWidth(widths[i]);
-        if (i == 3)
+        if (i == 3) {
+            // A long failure text is cut at the panel's width; its tip holds it whole.
+            m_panels[size_t(i)]->setMaximumWidth(640);
             bar->addPermanentWidget(m_panels[size_t(i)]);
-        else
+        } else {
             bar->addWidget(m_panels[size_t(i)], i == 2 ? 1 : 0);
+        }
     }
 
     reminderTimer = new QTimer(this);
@@ -638,6 +641,8 @@ void TFrm_Main::setOperator(const QString &operatorName, int permit)
 void TFrm_Main::setStatusPanel(int panel, const QString &text)
 {
     m_panels.at(size_t(panel))->setText(text);
+    if (panel == 3)
+        m_panels.at(size_t(panel))->setToolTip(text);
 }
 
 QString TFrm_Main::statusPanel(int panel) const

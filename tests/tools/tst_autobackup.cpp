@@ -215,6 +215,14 @@ void TestAutoBackup::failureSaidNowAndAtTheNextStart()
     QCOMPARE(start.problem, why);
     QCOMPARE(statusText(), QStringLiteral("自动备份失败: ") + why);
     QCOMPARE(f->messages.shown.size(), 0);
+    const QString pictures = qEnvironmentVariable("KEHU_SCREENSHOTS");
+    if (!pictures.isEmpty()) {
+        f->main->resize(1366, 768);
+        f->main->show();
+        QTest::qWait(50);
+        f->main->grab().save(pictures + QStringLiteral("/autobackup_statusbar.png"));
+        f->main->hide();
+    }
 
     start = startOn(QDate(2026, 12, 1));
     QVERIFY(start.started); // the day has no backup yet: tried again
