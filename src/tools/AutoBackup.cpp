@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <exception>
@@ -34,13 +35,18 @@ QString runningMark(const QDate &day)
     return iso(day) + QLatin1Char(' ') + QString::number(QCoreApplication::applicationPid());
 }
 
+// True when the mark's process lives and runs this program: a process id a killed run
+// left behind and another process now has does not count.
 bool runningElsewhere(const QString &mark)
 {
     bool number = false;
     const qint64 pid = mark.section(QLatin1Char(' '), 1, 1).toLongLong(&number);
     if (!number || pid <= 0 || pid == QCoreApplication::applicationPid())
         return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+    return !program.isEmpty() && program == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -41,18 +42,6 @@ QStringList filesIn(const QString &folder)
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     return files;
-}
-
-// The id of a process that has ended.
-qint64 deadProcess()
-{
-    QProcess process;
-    process.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    process.waitForStarted();
-    const qint64 pid = process.processId();
-    process.kill();
-    process.waitForFinished();
-    return pid;
 }
 
 } // namespace
@@ -249,16 +238,28 @@ void TestAutoBackup::failureSaidNowAndAtTheNextStart()
                             "请检查备份文件夹,或在\"数据库备份\"窗口中手动备份。"));
     QCOMPARE(f->messages.shown.size(), 3);
 
-    // A second copy of the program, started while another one (a live process) makes the
-    // day's backup, says nothing and leaves the backup to it.
-    Setting::AutoBackupRunning.write(settings(), QStringLiteral("2026-12-06 %1").arg(::getppid()));
+    // A second copy of the program, started while another one (this program, still
+    // running) makes the day's backup, says nothing and leaves the backup to it.
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stand-in-for-a-running-backup")});
+    QVERIFY(other.waitForStarted());
+    const QString mark = QStringLiteral("2026-12-06 %1").arg(other.processId());
+    Setting::AutoBackupRunning.write(settings(), mark);
     QVERIFY(!startOn(QDate(2026, 12, 6)).started);
     QCOMPARE(f->messages.shown.size(), 3);
-    // The same mark from a process that is gone: a backup cut short.
-    Setting::AutoBackupRunning.write(settings(), QStringLiteral("2026-12-06 %1").arg(deadProcess()));
-    QVERIFY(startOn(QDate(2026, 12, 6)).started);
-    QCOMPARE(f->messages.shown.size(), 4);
-    QVERIFY(f->messages.last().text.startsWith(QStringLiteral("上次自动备份(2026-12-06)失败:\n程序在备份完成前关闭")));
+    // The mark of a process that is gone, or whose id another program has now: a backup
+    // cut short, said and made again.
+    other.kill();
+    other.waitForFinished();
+    const QString cutShort = QStringLiteral("上次自动备份(2026-12-06)失败:\n程序在备份完成前关闭");
+    for (const QString &left : {mark, QStringLiteral("2026-12-06 %1").arg(::getppid())}) {
+        Setting::AutoBackupRunning.write(settings(), left);
+        Setting::AutoBackupDay.write(settings(), QString());
+        const int said = int(f->messages.shown.size());
+        QVERIFY(startOn(QDate(2026, 12, 6)).started);
+        QCOMPARE(f->messages.shown.size(), said + 1);
+        QVERIFY2(f->messages.last().text.startsWith(cutShort), qPrintable(f->messages.last().text));
+    }
 }
 
 // The backup window's line: none yet, then the automatic backup's day with its age, then
@@ -302,5 +303,18 @@ void TestAutoBackup::backupWindowShowsLastGoodBackupAndSwitches()
     QCOMPARE(Maintenance::backupsIn(folder), (QStringList{"Custom_bak2026-12-13.mdb", "Custom_bak2026-12-10.mdb"}));
 }
 
-QTEST_MAIN(TestAutoBackup)
+// Started with --stand-in-for-a-running-backup, the test program stands for another copy
+// of a program that is making the day's backup: it only waits to be ended.
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--stand-in-for-a-running-backup") == 0) {
+        ::sleep(120);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestAutoBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_autobackup.moc"
