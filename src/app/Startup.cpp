@@ -5,6 +5,7 @@
 #include "TFrm_Splash.h"
 #include "WindowCommands.h"
 #include "main/TFrm_Main.h"
+#include "tools/AutoBackup.h"
 
 #include <QApplication>
 #include <memory>
@@ -30,6 +31,10 @@ int start(QApplication &app)
     if (!login.loginOK)
         return 0;
     mainWindow.showMaximized();
+    // The day's backup runs in the background while the window is used; what the last
+    // run's backup left unsaid is said now.
+    AutoBackup backup(&mainWindow);
+    backup.atStart();
     return app.exec();
 }
 

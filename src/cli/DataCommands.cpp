@@ -4,6 +4,7 @@
 #include "sheets/CustomerImport.h"
 #include "sheets/Spreadsheet.h"
 #include "sheets/WorkbookWriter.h"
+#include "store/Today.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
 #include "store/DatabaseKey.h"
@@ -34,7 +35,7 @@ int fail(const QString &text)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kehu-cli backup FOLDER [--db PATH]\n"
+    std::fprintf(stderr, "usage: kehu-cli backup FOLDER [--keep N] [--db PATH]\n"
                          "       kehu-cli restore FILE [--db PATH]\n"
                          "       kehu-cli import FILE [--mapping default|saved] [--no-add-date] [--db PATH]\n"
                          "       kehu-cli export \"STATEMENT\" OUT.xlsx [--replace] [--db PATH]\n"
@@ -48,11 +49,21 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-int backup(const QString &folder, const QString &database)
+// keep > 0: the backup is checked as a restore would check it, and only then are the
+// backups in the folder beyond the newest keep removed.
+int backup(const QString &folder, const QString &database, int keep)
 {
     try {
-        const QString target = Maintenance::backupInto(database, QDir::cleanPath(folder));
-        say(stdout, QStringLiteral("备份成功,文件备份在:") + shown(target));
+        if (keep <= 0) {
+            const QString target = Maintenance::backupInto(database, QDir::cleanPath(folder));
+            say(stdout, QStringLiteral("备份成功,文件备份在:") + shown(target));
+            return 0;
+        }
+        const Maintenance::RotatedBackup done =
+            Maintenance::backupAndKeepNewest(database, QDir::cleanPath(folder), Today::date(), keep);
+        say(stdout, QStringLiteral("备份成功,文件备份在:") + shown(done.path));
+        for (const QString &name : done.removed)
+            say(stdout, QStringLiteral("已删除较早的备份: ") + name);
         return 0;
     } catch (const DbError &error) {
         return fail(QStringLiteral("备份失败!\n") + error.text());
@@ -240,8 +251,20 @@ int dataCommand(const QStringList &given, const QString &database)
 {
     QStringList args = given;
     const QString command = args.takeFirst();
-    if (command == QLatin1String("backup") && args.size() == 1)
-        return backup(args.at(0), database);
+    if (command == QLatin1String("backup")) {
+        int keep = 0;
+        const int at = args.indexOf(QStringLiteral("--keep"));
+        if (at >= 0) {
+            bool number = false;
+            keep = at + 1 < args.size() ? args.at(at + 1).toInt(&number) : 0;
+            if (!number || keep < 1)
+                return usage();
+            args.remove(at, 2);
+        }
+        if (args.size() == 1)
+            return backup(args.at(0), database, keep);
+        return usage();
+    }
     if (command == QLatin1String("restore") && args.size() == 1)
         return restore(args.at(0), database);
     if (command == QLatin1String("export")) {

@@ -4,7 +4,10 @@
 
 // The data tools for schedules and scripts, each on the default database beside the
 // executable or the one given with --db:
-//   kehu-cli backup FOLDER                       a consistent copy, Custom_bakyyyy-MM-dd.mdb
+//   kehu-cli backup FOLDER [--keep N]            a consistent copy, Custom_bakyyyy-MM-dd.mdb;
+//                                                with --keep the copy is checked as a restore
+//                                                checks it, and only then are the backups
+//                                                beyond the newest N removed
 //   kehu-cli restore FILE                        checks FILE, keeps the replaced database as
 //                                                a dated safety copy, then replaces it
 //   kehu-cli import FILE [--mapping default|saved] [--no-add-date]

@@ -31,15 +31,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int usage()
+static int usage(FILE *stream = stderr)
 {
-    std::fprintf(stderr, "usage: kehu-cli sql \"STATEMENTS\" [--db PATH]\n"
+    std::fprintf(stream, "usage: kehu-cli sql \"STATEMENTS\" [--db PATH]\n"
                          "       kehu-cli print envelope|label|custbasic|bill ... --pdf OUT.pdf [--db PATH]\n"
-                         "       kehu-cli backup FOLDER | restore FILE | import FILE [--mapping default|saved] [--no-add-date]\n"
+                         "       kehu-cli backup FOLDER [--keep N] | restore FILE\n"
+                         "                | import FILE [--mapping default|saved] [--no-add-date]\n"
                          "                | export \"STATEMENT\" OUT.xlsx | compact | rekey   [--db PATH]\n"
                          "       kehu-cli server-init URI | copy FROM TO [--replace]\n"
+                         "       kehu-cli --help\n"
                          "PATH, FROM, TO: a database file or a server URI (postgresql://user@host:5432/kehu)\n"
-                         "A database file under a key of its own: KEHU_DB_KEY, or the desktop's keyring.\n");
+                         "A database file under a key of its own: KEHU_DB_KEY, or the desktop's keyring.\n"
+                         "backup FOLDER writes FOLDER/Custom_bakyyyy-MM-dd.mdb (a server's data into a file);\n"
+                         "  --keep N checks the new backup as a restore would, then removes the backups\n"
+                         "  beyond the newest N (none when the check fails).\n");
     return 2;
 }
 
@@ -174,6 +179,10 @@ int main(int argc, char **argv)
     if (!given)
         return 2;
     QStringList args = *given;
+    if (args.size() == 1 && (args.at(0) == QLatin1String("--help") || args.at(0) == QLatin1String("-h"))) {
+        usage(stdout);
+        return 0;
+    }
     QString database = ProgramDir::file(QStringLiteral("DataBase/Custom.mdb"));
     const int db = args.indexOf(QStringLiteral("--db"));
     if (db >= 0) {

@@ -140,12 +140,20 @@ TFrm_Main::TFrm_Main(QWidget *parent) : QMainWindow(parent)
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("statusBar"));
     setStatusBar(bar);
-    const int widths[] = {150, 250, 50};
-    for (int i = 0; i < 3; ++i) {
+    // Panels 0 to 2: the operator, the lists' counts and progress, the program's path;
+    // panel 3, at the right: what the automatic backup did.
+    const int widths[] = {150, 250, 50, 0};
+    for (int i = 0; i < int(m_panels.size()); ++i) {
         m_panels[size_t(i)] = new QLabel(bar);
         m_panels[size_t(i)]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         m_panels[size_t(i)]->setMinimumWidth(widths[i]);
-        bar->addWidget(m_panels[size_t(i)], i == 2 ? 1 : 0);
+        if (i == 3) {
+            // A long failure text is cut at the panel's width; its tip holds it whole.
+            m_panels[size_t(i)]->setMaximumWidth(640);
+            bar->addPermanentWidget(m_panels[size_t(i)]);
+        } else {
+            bar->addWidget(m_panels[size_t(i)], i == 2 ? 1 : 0);
+        }
     }
 
     reminderTimer = new QTimer(this);
@@ -639,6 +647,8 @@ void TFrm_Main::setOperator(const QString &operatorName, int permit)
 void TFrm_Main::setStatusPanel(int panel, const QString &text)
 {
     m_panels.at(size_t(panel))->setText(text);
+    if (panel == 3)
+        m_panels.at(size_t(panel))->setToolTip(text);
 }
 
 QString TFrm_Main::statusPanel(int panel) const

@@ -225,7 +225,7 @@ private:
 
     TFrm_Data *m_data = nullptr;
     QMdiArea *m_mdi;
-    std::array<QLabel *, 3> m_panels{};
+    std::array<QLabel *, 4> m_panels{};
     QHash<QString, QAction *> m_commands;
     QStringList m_commandOrder;
     QHash<QString, Handler> m_handlers;

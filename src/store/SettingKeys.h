@@ -64,4 +64,21 @@ inline constexpr IntegerSetting OverdueReminderDays{"otherInfo", "OverdueDays", 
 // Where backups go.
 inline constexpr IntegerSetting BackupDrive{"config", "Drive", -1};
 inline constexpr TextSetting BackupDirectory{"config", "DirectoryList", ""};
+// The daily automatic backup into the backup folder above (empty: ~/Backup) at the first
+// start of a day. 1 on (also where the key is missing), 0 off.
+inline constexpr IntegerSetting AutoBackupEnabled{"AutoBackup", "Enabled", 1};
+// How many of the newest backups the automatic backup keeps in the folder.
+inline constexpr IntegerSetting AutoBackupKeep{"AutoBackup", "Keep", 14};
+// The day (yyyy-MM-dd) of the last automatic backup that was written and checked: none
+// more that day.
+inline constexpr TextSetting AutoBackupDay{"AutoBackup", "LastDay", ""};
+// The last backup written and checked, by the program or its backup window: its day and path.
+inline constexpr TextSetting LastGoodBackupDay{"AutoBackup", "LastGood", ""};
+inline constexpr TextSetting LastGoodBackupFile{"AutoBackup", "LastGoodFile", ""};
+// Why the last automatic backup failed (with its day), kept until the next start has said it.
+inline constexpr TextSetting AutoBackupFailure{"AutoBackup", "Failure", ""};
+inline constexpr TextSetting AutoBackupFailureDay{"AutoBackup", "FailureDay", ""};
+// The day and process id of an automatic backup that started and has not ended: left
+// behind when the program ended (or was killed) while it ran.
+inline constexpr TextSetting AutoBackupRunning{"AutoBackup", "Running", ""};
 } // namespace Setting

@@ -1,8 +1,9 @@
 #include "TFrm_Backup.h"
 #include "ui_TFrm_Backup.h"
 #include "store/Connection.h"
+#include "AutoBackup.h"
 #include "DataToolCommands.h"
-#include "store/Connection.h"
+#include "store/Today.h"
 #include "store/IniSettings.h"
 #include "ui/Session.h"
 #include "store/DatabaseKey.h"
@@ -45,13 +46,12 @@ TFrm_Backup::TFrm_Backup(Session *session, QWidget *parent)
 
     IniSettings &ini = session->settings();
     const int drive = Setting::BackupDrive.read(ini);
-    const QString directory = Setting::BackupDirectory.read(ini);
-    if (!directory.isEmpty())
-        setFolder(directory);
-    else
-        setFolder(m_places.value(drive >= 0 && drive < m_places.size() ? drive : 0));
+    setFolder(rememberedFolder(ini));
     if (drive >= 0 && drive < m_places.size() && QDir(m_places.at(drive)) == QDir(folder()))
         ui->driveCombo->setCurrentIndex(drive);
+    ui->autoBackupCheck->setChecked(Setting::AutoBackupEnabled.read(ini) != 0);
+    ui->keepSpin->setValue(Setting::AutoBackupKeep.read(ini));
+    showLastBackup();
 
     connect(ui->driveCombo, &QComboBox::activated, this, &TFrm_Backup::placeChosen);
     connect(ui->directoryEdit, &QLineEdit::editingFinished, this, [this] { setFolder(folder()); });
@@ -89,8 +89,28 @@ QString TFrm_Backup::databaseFile()
 
 QString TFrm_Backup::database() const
 {
-    const QString current = m_session->database().databasePath();
+    return databaseOf(m_session);
+}
+
+QString TFrm_Backup::databaseOf(Session *session)
+{
+    const QString current = session->database().databasePath();
     return Connection::isServerLocation(current) ? current : databaseFile();
+}
+
+QString TFrm_Backup::rememberedFolder(const IniSettings &settings)
+{
+    const QString directory = Setting::BackupDirectory.read(settings);
+    if (!directory.isEmpty())
+        return QDir::cleanPath(QDir::fromNativeSeparators(directory));
+    const QStringList list = places();
+    const int drive = Setting::BackupDrive.read(settings);
+    return list.value(drive >= 0 && drive < list.size() ? drive : 0);
+}
+
+void TFrm_Backup::showLastBackup()
+{
+    ui->lastBackupLabel->setText(AutoBackup::lastGoodLine(m_session->settings(), Today::date()));
 }
 
 QString TFrm_Backup::backupName(const QDate &day)
@@ -156,11 +176,14 @@ QString TFrm_Backup::backup()
         bar.setMinimumDuration(500);
         WaitCursor wait;
         try {
-            target = Maintenance::backupInto(database(), directory, [&bar](int done, int total) {
-                bar.setMaximum(std::max(total, 1));
-                bar.setValue(std::min(done, std::max(total, 1)));
-                return !bar.wasCanceled();
-            });
+            target = Maintenance::backupInto(
+                database(), directory,
+                [&bar](int done, int total) {
+                    bar.setMaximum(std::max(total, 1));
+                    bar.setValue(std::min(done, std::max(total, 1)));
+                    return !bar.wasCanceled();
+                },
+                Today::date(), true);
         } catch (const DbError &error) {
             problem = error.text();
         }
@@ -173,6 +196,8 @@ QString TFrm_Backup::backup()
         Messages::box(this, failed + QLatin1Char('\n') + problem, QStringLiteral("警告"), Msg::Icon::Information);
         return {};
     }
+    AutoBackup::recordGood(m_session->settings(), Today::date(), target);
+    showLastBackup();
     Messages::box(this, QStringLiteral("备份成功,文件备份在:") + shown(target), QStringLiteral("成功"), Msg::Icon::Information);
     const auto found = ui->backupFileList->findItems(QFileInfo(target).fileName(), Qt::MatchExactly);
     if (!found.isEmpty())
@@ -255,5 +280,7 @@ void TFrm_Backup::done(int result)
     IniSettings &ini = m_session->settings();
     Setting::BackupDrive.write(ini, ui->driveCombo->currentIndex());
     Setting::BackupDirectory.write(ini, folder());
+    Setting::AutoBackupEnabled.write(ini, ui->autoBackupCheck->isChecked() ? 1 : 0);
+    Setting::AutoBackupKeep.write(ini, ui->keepSpin->value());
     QDialog::done(result);
 }

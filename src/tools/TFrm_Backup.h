@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+class IniSettings;
 class Session;
 namespace Ui { class TFrm_Backup; }
 
@@ -20,7 +21,9 @@ namespace Ui { class TFrm_Backup; }
 // and a database that another program is using, keeps the replaced file as a dated
 // safety copy beside it, replaces the file whole and reconnects (child windows closed).
 // [config] Drive / DirectoryList keep the place index (-1: a folder of one's own) and the
-// folder.
+// folder. A backup made here is checked as a restore would check it before it takes its
+// name. The window also sets the daily automatic backup into the same folder (AutoBackup:
+// on or off, how many to keep) and shows the last backup written and checked, with its age.
 class TFrm_Backup : public QDialog
 {
     Q_OBJECT
@@ -35,6 +38,10 @@ public:
     // What backup and restore work on: the server database when the program is connected
     // to one (copied to and from a file), otherwise the local file.
     QString database() const;
+    static QString databaseOf(Session *session);
+    // The folder backups go to: the one the window last closed on, else the backup place
+    // [config] Drive names, else ~/Backup.
+    static QString rememberedFolder(const IniSettings &settings);
     // The name a backup made on that day gets.
     static QString backupName(const QDate &day);
 
@@ -49,6 +56,7 @@ public slots:
 
 private:
     void refreshFiles();
+    void showLastBackup();
     void placeChosen(int index);
 
     std::unique_ptr<Ui::TFrm_Backup> ui;

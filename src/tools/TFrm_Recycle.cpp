@@ -6,6 +6,7 @@
 #include "store/Dataset.h"
 #include "store/DbError.h"
 #include "store/SettingKeys.h"
+#include "store/Today.h"
 #include "ui/Messages.h"
 #include "ui/Session.h"
 #include "ui/WaitCursor.h"
@@ -109,7 +110,7 @@ void TFrm_Recycle::restoreCurrent()
     RecycleBin::RestoreResult result;
     try {
         WaitCursor wait;
-        result = RecycleBin::restore(*m_session->connection(), item.id);
+        result = RecycleBin::restore(*m_session->connection(), item.id, Today::date());
     } catch (const DbError &error) {
         Messages::box(this, QStringLiteral("恢复失败: ") + error.text(), QStringLiteral("警告"), Msg::Icon::Warning);
         readItems();

@@ -60,6 +60,9 @@ private slots:
     void init();
     void cleanup();
     void backupThenRestore();
+    void backupKeepsNewestOnlyOnceChecked_data();
+    void backupKeepsNewestOnlyOnceChecked();
+    void helpNamesBackupKeep();
     void restoreRefused_data();
     void restoreRefused();
     void importDefaultMapping_data();
@@ -134,6 +137,65 @@ void TestCliData::backupThenRestore()
     QCOMPARE(safety.size(), 1);
     auto kept = Connection::openReadOnly(QFileInfo(m_program->databasePath()).absolutePath() + QLatin1Char('/') + safety.first());
     QCOMPARE(column(*kept, QStringLiteral("select CustCode from custom order by CustCode")), (QStringList{"3", "17", "40"}));
+}
+
+// backup --keep N: three older backups and a file of the office's own in the folder. A
+// backup that passes its check leaves the newest N backups (itself among them) and
+// removes the older ones by name; one that fails (the database carries a trigger the
+// program does not make, so the copy does too) is not written and removes nothing.
+void TestCliData::backupKeepsNewestOnlyOnceChecked_data()
+{
+    QTest::addColumn<bool>("foreignTrigger");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QStringList>("removed");
+    const QString today = Maintenance::backupName(QDate::currentDate());
+    QTest::newRow("checked: older ones removed")
+        << false << QStringList{today, "Custom_bak2000-01-03.mdb", "notes.mdb"}
+        << QStringList{"Custom_bak2000-01-02.mdb", "Custom_bak2000-01-01.mdb"};
+    QTest::newRow("check fails: nothing removed")
+        << true << QStringList{"Custom_bak2000-01-01.mdb", "Custom_bak2000-01-02.mdb", "Custom_bak2000-01-03.mdb", "notes.mdb"}
+        << QStringList{};
+}
+
+void TestCliData::backupKeepsNewestOnlyOnceChecked()
+{
+    QFETCH(bool, foreignTrigger);
+    QFETCH(QStringList, left);
+    QFETCH(QStringList, removed);
+    const QString folder = m_scratch->filePath(QStringLiteral("备份"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const char *older : {"Custom_bak2000-01-01.mdb", "Custom_bak2000-01-02.mdb", "Custom_bak2000-01-03.mdb", "notes.mdb"})
+        QVERIFY(QFile::copy(m_program->databasePath(), QDir(folder).filePath(QString::fromLatin1(older))));
+    if (foreignTrigger)
+        m_program->connect()->exec(
+            QStringLiteral("create trigger NoteEveryCustomer after insert on custom begin select 1; end"));
+
+    const Result r = cli(withDb({QStringLiteral("backup"), folder, QStringLiteral("--keep"), QStringLiteral("2")}));
+    const QString backup = QDir(folder).filePath(Maintenance::backupName(QDate::currentDate()));
+    if (foreignTrigger) {
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("备份失败!\n备份文件未通过检查: ")) && r.err.contains(QStringLiteral("触发器 noteeverycustomer")),
+                 qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    } else {
+        QCOMPARE(r.status, 0);
+        QString expected = QStringLiteral("备份成功,文件备份在:%1\n").arg(backup);
+        for (const QString &name : removed)
+            expected += QStringLiteral("已删除较早的备份: %1\n").arg(name);
+        QCOMPARE(r.out, expected);
+        QCOMPARE(Maintenance::checkDatabaseFile(backup), QString());
+    }
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    std::sort(left.begin(), left.end());
+    QCOMPARE(files, left);
+}
+
+void TestCliData::helpNamesBackupKeep()
+{
+    const Result r = cli({QStringLiteral("--help")});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("kehu-cli backup FOLDER [--keep N]")), qPrintable(r.out));
+    QCOMPARE(r.err, QString());
 }
 
 void TestCliData::restoreRefused_data()
@@ -337,6 +399,11 @@ void TestCliData::wrongArguments_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("backup without folder") << QStringList{"backup"};
+    QTest::newRow("backup keep without number") << QStringList{"backup", "/tmp", "--keep"};
+    QTest::newRow("backup keep zero") << QStringList{"backup", "/tmp", "--keep", "0"};
+    QTest::newRow("backup keep negative") << QStringList{"backup", "/tmp", "--keep", "-3"};
+    QTest::newRow("backup keep not a number") << QStringList{"backup", "/tmp", "--keep", "七"};
+    QTest::newRow("backup keep without folder") << QStringList{"backup", "--keep", "2"};
     QTest::newRow("import with unknown mapping") << QStringList{"import", "a.csv", "--mapping", "best"};
     QTest::newRow("import mapping without value") << QStringList{"import", "a.csv", "--mapping"};
     QTest::newRow("export without file") << QStringList{"export", "select 1"};
@@ -387,6 +454,14 @@ void TestCliData::serverInitCopyAndTools()
     QCOMPARE(r.status, 0);
     QCOMPARE(Maintenance::checkDatabaseFile(m_scratch->filePath(QStringLiteral("b/")) + Maintenance::backupName(QDate::currentDate())),
              QString());
+    // The server's backup with --keep: checked, then the older file backups go.
+    QVERIFY(QFile::copy(m_program->databasePath(), m_scratch->filePath(QStringLiteral("b/Custom_bak2000-01-01.mdb"))));
+    r = cli({QStringLiteral("backup"), m_scratch->filePath(QStringLiteral("b")), QStringLiteral("--keep"), QStringLiteral("1"),
+             QStringLiteral("--db"), uri});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.endsWith(QStringLiteral("已删除较早的备份: Custom_bak2000-01-01.mdb\n")), qPrintable(r.out));
+    QCOMPARE(QDir(m_scratch->filePath(QStringLiteral("b"))).entryList(QDir::Files),
+             QStringList{Maintenance::backupName(QDate::currentDate())});
 }
 
 // Neither an export nor a PDF is ever written over a database of the program, whatever

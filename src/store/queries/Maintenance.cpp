@@ -1,5 +1,6 @@
 #include "Maintenance.h"
 #include "SchemaCheck.h"
+#include "store/Today.h"
 #include "store/Connection.h"
 #include "store/DatabaseKey.h"
 #include "store/CopyFileLZ.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QSet>
 #include <fcntl.h>
 #include <filesystem>
@@ -145,13 +148,15 @@ QString backupName(const QDate &day)
     return QStringLiteral("Custom_bak") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
 }
 
-QString backupInto(const QString &database, const QString &folder, const std::function<bool(int, int)> &progress)
+QString backupInto(const QString &database, const QString &folder, const std::function<bool(int, int)> &progress,
+                   const QDate &day, bool check)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder))
         throw DbError(QStringLiteral("无法使用文件夹 \"%1\"。").arg(QDir::toNativeSeparators(folder)),
                       DbError::Kind::CannotOpen);
-    const QString target = QDir(folder).filePath(backupName(QDate::currentDate()));
+    const QString target = QDir(folder).filePath(backupName(day.isValid() ? day : Today::date()));
     const QString temporary = QDir(folder).filePath(QStringLiteral(".~backup-%1.tmp").arg(QDateTime::currentMSecsSinceEpoch()));
+    QByteArray key;
     try {
         bool finished = true;
         if (Connection::isServerLocation(database)) {
@@ -176,10 +181,17 @@ QString backupInto(const QString &database, const QString &folder, const std::fu
         } else {
             auto source = Connection::open(database);
             finished = source->backupTo(temporary, progress);
+            // The copy keeps the database's key.
+            key = source->key();
         }
         if (!finished) {
             QFile::remove(temporary);
             return {};
+        }
+        if (check) {
+            const QString problem = checkDatabaseFile(temporary, key);
+            if (!problem.isEmpty())
+                throw DbError(QStringLiteral("备份文件未通过检查: ") + problem);
         }
         renameIntoPlace(temporary, target);
     } catch (...) {
@@ -187,6 +199,52 @@ QString backupInto(const QString &database, const QString &folder, const std::fu
         throw;
     }
     return target;
+}
+
+QStringList backupsIn(const QString &folder)
+{
+    static const QRegularExpression name(QStringLiteral("^Custom_bak(\\d{4}-\\d{2}-\\d{2})\\.mdb$"));
+    QStringList found;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("Custom_bak*.mdb")}, QDir::Files);
+    for (const QString &file : files) {
+        const QRegularExpressionMatch match = name.match(file);
+        if (match.hasMatch() && QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd")).isValid())
+            found.append(file);
+    }
+    // The day is written year first, so the names sort as the days do.
+    std::sort(found.begin(), found.end(), std::greater<QString>());
+    return found;
+}
+
+QStringList keepNewest(const QString &folder, int keep, const QString &fresh)
+{
+    QStringList removed;
+    if (keep < 1)
+        return removed;
+    const QString freshName = fresh.isEmpty() ? QString() : QFileInfo(fresh).fileName();
+    QStringList older = backupsIn(folder);
+    int kept = 0;
+    if (older.removeAll(freshName) > 0)
+        ++kept;
+    for (const QString &file : std::as_const(older)) {
+        if (kept < keep) {
+            ++kept;
+            continue;
+        }
+        if (QFile::remove(QDir(folder).filePath(file)))
+            removed.append(file);
+    }
+    return removed;
+}
+
+RotatedBackup backupAndKeepNewest(const QString &database, const QString &folder, const QDate &day, int keep,
+                                  const std::function<bool(int, int)> &progress)
+{
+    RotatedBackup result;
+    result.path = backupInto(database, folder, progress, day, true);
+    if (!result.path.isEmpty())
+        result.removed = keepNewest(QDir::cleanPath(folder), keep, result.path);
+    return result;
 }
 
 QString safetyCopyPath(const QString &database)

@@ -26,12 +26,33 @@ bool inUse(const QString &path, int busyTimeoutMs = 1000);
 QString backupName(const QDate &day);
 
 // Writes a consistent copy of the database (Connection::backupTo) into folder under the
-// day's backup name: first under a temporary name, renamed into place when complete, so
-// an earlier backup of the day is replaced whole or not at all. progress(done, total) may
+// day's backup name (day: Today::date() when not given): first under a temporary name,
+// renamed into place when complete, so an earlier backup of the day is replaced whole or
+// not at all. With check, the copy must first pass the checks a restore makes
+// (checkDatabaseFile: the engine's integrity check and the schema check); a copy that
+// fails them is removed and an earlier backup of the day stays. progress(done, total) may
 // return false to stop: then nothing is left behind and an empty text comes back.
 // Returns the backup's path. Throws DbError with a text for the operator.
 QString backupInto(const QString &database, const QString &folder,
-                   const std::function<bool(int done, int total)> &progress = {});
+                   const std::function<bool(int done, int total)> &progress = {}, const QDate &day = {},
+                   bool check = false);
+
+// The backups in folder (files named Custom_bakyyyy-MM-dd.mdb), the newest day first.
+QStringList backupsIn(const QString &folder);
+// Removes the backups in folder beyond the newest keep (keep >= 1), never the one named
+// fresh (the backup just written, kept whatever day the others carry). Other files are
+// left alone. Returns the names removed.
+QStringList keepNewest(const QString &folder, int keep, const QString &fresh = {});
+
+// A checked backup followed by the removal of the older ones: only once the new backup
+// has passed its check are backups beyond the newest keep removed (keep < 1: none).
+struct RotatedBackup
+{
+    QString path;        // empty: stopped through progress, nothing written or removed
+    QStringList removed; // the names of the older backups removed
+};
+RotatedBackup backupAndKeepNewest(const QString &database, const QString &folder, const QDate &day, int keep,
+                                  const std::function<bool(int done, int total)> &progress = {});
 
 // Gives the database file another key (an empty one: the default key). The file is copied
 // consistently while no other program may write, the copy is re-keyed, opened with the new
