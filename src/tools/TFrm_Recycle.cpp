@@ -15,8 +15,55 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QVBoxLayout>
+
+// The items of the bin for the list: a model rather than a cell widget per value, since a
+// "delete all selected" of many customers leaves as many items.
+class RecycleItemsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setItems(QList<RecycleBin::Item> items)
+    {
+        beginResetModel();
+        m_items = std::move(items);
+        endResetModel();
+    }
+    const QList<RecycleBin::Item> &items() const { return m_items; }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+            return {};
+        const RecycleBin::Item &item = m_items.at(index.row());
+        switch (index.column()) {
+        case 0:
+            return item.kind;
+        case 1:
+            return item.title;
+        case 2:
+            return item.deletedBy;
+        default:
+            return item.deletedAt;
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        static const QStringList titles{QStringLiteral("类别"), QStringLiteral("内容"), QStringLiteral("删除人"),
+                                        QStringLiteral("删除时间")};
+        return titles.value(section);
+    }
+
+private:
+    QList<RecycleBin::Item> m_items;
+};
 
 TFrm_Recycle::TFrm_Recycle(Session *session, QWidget *parent)
     : QDialog(parent), m_session(session)
@@ -31,11 +78,11 @@ TFrm_Recycle::TFrm_Recycle(Session *session, QWidget *parent)
                               this);
     notice->setWordWrap(true);
 
-    m_items = new QTableWidget(0, 4, this);
+    m_model = new RecycleItemsModel(this);
+    m_items = new QTableView(this);
+    m_items->setModel(m_model);
     m_items->setObjectName(QStringLiteral("RecycleItems"));
     m_items->setAccessibleName(QStringLiteral("回收站中的记录"));
-    m_items->setHorizontalHeaderLabels({QStringLiteral("类别"), QStringLiteral("内容"), QStringLiteral("删除人"),
-                                        QStringLiteral("删除时间")});
     m_items->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_items->setSelectionMode(QAbstractItemView::SingleSelection);
     m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -57,7 +104,7 @@ TFrm_Recycle::TFrm_Recycle(Session *session, QWidget *parent)
     connect(m_restore, &QPushButton::clicked, this, &TFrm_Recycle::restoreCurrent);
     connect(m_empty, &QPushButton::clicked, this, &TFrm_Recycle::emptyBin);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_items, &QTableWidget::cellDoubleClicked, this, &TFrm_Recycle::restoreCurrent);
+    connect(m_items, &QTableView::doubleClicked, this, &TFrm_Recycle::restoreCurrent);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);
@@ -74,34 +121,42 @@ TFrm_Recycle::TFrm_Recycle(Session *session, QWidget *parent)
 
 void TFrm_Recycle::readItems()
 {
-    m_found = RecycleBin::items(*m_session->connection());
-    m_items->setRowCount(int(m_found.size()));
-    for (int row = 0; row < m_found.size(); ++row) {
-        const RecycleBin::Item &item = m_found.at(row);
-        const QStringList texts{item.kind, item.title, item.deletedBy, item.deletedAt};
-        for (int column = 0; column < texts.size(); ++column) {
-            auto *cell = new QTableWidgetItem(texts.at(column));
-            cell->setToolTip(texts.at(column));
-            m_items->setItem(row, column, cell);
-        }
-    }
+    m_model->setItems(RecycleBin::items(*m_session->connection()));
+    const int count = m_model->rowCount();
     m_items->resizeColumnToContents(0);
+    m_items->resizeColumnToContents(2);
     m_items->resizeColumnToContents(3);
-    if (!m_found.isEmpty())
-        m_items->selectRow(0);
-    m_summary->setText(m_found.isEmpty() ? QStringLiteral("回收站是空的。") : QStringLiteral("共 %1 项").arg(m_found.size()));
-    m_restore->setEnabled(!m_found.isEmpty() && !m_session->database().isReadOnly());
-    m_empty->setEnabled(!m_found.isEmpty() && m_session->hasRight(Right::SystemAdmin) && !m_session->database().isReadOnly());
+    if (count > 0)
+        selectRow(0);
+    m_summary->setText(count == 0 ? QStringLiteral("回收站是空的。") : QStringLiteral("共 %1 项").arg(count));
+    m_restore->setEnabled(count > 0 && !m_session->database().isReadOnly());
+    m_empty->setEnabled(count > 0 && m_session->hasRight(Right::SystemAdmin) && !m_session->database().isReadOnly());
+}
+
+QString TFrm_Recycle::cellText(int row, int column) const
+{
+    return m_model->index(row, column).data().toString();
+}
+
+int TFrm_Recycle::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+void TFrm_Recycle::selectRow(int row)
+{
+    m_items->selectRow(row);
+    m_items->setCurrentIndex(m_model->index(row, 0));
 }
 
 void TFrm_Recycle::restoreCurrent()
 {
-    const int row = m_items->currentRow();
-    if (row < 0 || row >= m_found.size()) {
+    const int row = m_items->currentIndex().row();
+    if (row < 0 || row >= m_model->rowCount()) {
         Messages::box(this, QStringLiteral("请先选择要恢复的记录。"), QStringLiteral("提示"), Msg::Icon::Information);
         return;
     }
-    const RecycleBin::Item item = m_found.at(row);
+    const RecycleBin::Item item = m_model->items().at(row);
     // An operator who may delete only their own records may put back only what they deleted.
     if (m_session->permit() == 1 && item.deletedBy != m_session->operatorName()) {
         Messages::box(this, QStringLiteral("不是你删除的记录，你没有权限恢复！"), QStringLiteral("警告"), Msg::Icon::Information);
@@ -125,7 +180,7 @@ void TFrm_Recycle::emptyBin()
 {
     if (!m_session->hasRight(Right::SystemAdmin))
         return;
-    if (Messages::box(this, QStringLiteral("清空回收站后, 其中的 %1 项记录将被永久删除, 不能再恢复。\n确定要清空回收站吗?").arg(m_found.size()),
+    if (Messages::box(this, QStringLiteral("清空回收站后, 其中的 %1 项记录将被永久删除, 不能再恢复。\n确定要清空回收站吗?").arg(m_model->rowCount()),
                       QStringLiteral("确认"), Msg::Icon::Question, Msg::Buttons::YesNoDefaultNo)
         != Msg::Answer::Yes)
         return;

@@ -6,7 +6,8 @@
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class RecycleItemsModel;
 class Session;
 
 // 回收站: what was deleted (customers with what they took along, contacts, contact records,
@@ -24,15 +25,19 @@ public:
     void restoreCurrent();
     // Asks, then empties the bin.
     void emptyBin();
-    QTableWidget *itemTable() const { return m_items; }
+    QTableView *itemTable() const { return m_items; }
+    // The text of a cell of the list (row, column: 类别, 内容, 删除人, 删除时间).
+    QString cellText(int row, int column) const;
+    int rowCount() const;
+    void selectRow(int row);
 
 private:
     void refreshLists();
 
     Session *m_session;
-    QTableWidget *m_items;
+    QTableView *m_items;
+    RecycleItemsModel *m_model;
     QLabel *m_summary;
     QPushButton *m_restore;
     QPushButton *m_empty;
-    QList<RecycleBin::Item> m_found;
 };

@@ -135,17 +135,16 @@ void TestRecycleBin::customerComesBackWhole()
     QCOMPARE(m_fixture->data->customers().list()->recordCount(), 1);
 
     TFrm_Recycle window(m_fixture->main.get(), m_fixture->main.get());
-    QTableWidget *items = window.itemTable();
-    QCOMPARE(items->rowCount(), 1);
-    QCOMPARE(items->item(0, 0)->text(), QStringLiteral("客户"));
-    QCOMPARE(items->item(0, 1)->text(), QStringLiteral("客户 北京华信科技有限公司 — 2 联系人, 3 联系记录, 2 销售单"));
-    QCOMPARE(items->item(0, 2)->text(), QStringLiteral("Admin"));
-    QCOMPARE(items->item(0, 3)->text().left(10), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(window.rowCount(), 1);
+    QCOMPARE(window.cellText(0, 0), QStringLiteral("客户"));
+    QCOMPARE(window.cellText(0, 1), QStringLiteral("客户 北京华信科技有限公司 — 2 联系人, 3 联系记录, 2 销售单"));
+    QCOMPARE(window.cellText(0, 2), QStringLiteral("Admin"));
+    QCOMPARE(window.cellText(0, 3).left(10), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
-    items->selectRow(0);
+    window.selectRow(0);
     window.findChild<QPushButton *>(QStringLiteral("RestoreButton"))->click();
     QCOMPARE(m_fixture->messages.last().text, QStringLiteral("已恢复: 客户 北京华信科技有限公司 — 2 联系人, 3 联系记录, 2 销售单"));
-    QCOMPARE(items->rowCount(), 0);
+    QCOMPARE(window.rowCount(), 0);
     QCOMPARE(snapshot(), before);
     // The open list shows the customer again, and pinyin finds it.
     QCOMPARE(m_fixture->data->customers().list()->recordCount(), 2);
@@ -358,10 +357,10 @@ void TestRecycleBin::emptyingIsForTheAdministratorAndAsks()
         QCOMPARE(m_fixture->messages.last().text,
                  QStringLiteral("清空回收站后, 其中的 1 项记录将被永久删除, 不能再恢复。\n确定要清空回收站吗?"));
         QCOMPARE(m_fixture->messages.last().buttons, Msg::Buttons::YesNoDefaultNo);
-        QCOMPARE(window.itemTable()->rowCount(), 1);
+        QCOMPARE(window.rowCount(), 1);
         m_fixture->messages.answer(Msg::Answer::Yes);
         empty->click();
-        QCOMPARE(window.itemTable()->rowCount(), 0);
+        QCOMPARE(window.rowCount(), 0);
         QVERIFY(RecycleBin::items(*m_db).isEmpty());
     }
     m_db->begin();
@@ -385,7 +384,7 @@ void TestRecycleBin::clerkRestoresOnlyOwnDeletions()
     m_db->commit();
     m_fixture->login(QStringLiteral("张三"), false, 1);
     TFrm_Recycle window(m_fixture->main.get(), m_fixture->main.get());
-    window.itemTable()->selectRow(0);
+    window.selectRow(0);
     window.findChild<QPushButton *>(QStringLiteral("RestoreButton"))->click();
     QCOMPARE(m_fixture->messages.last().text, QStringLiteral("不是你删除的记录，你没有权限恢复！"));
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_Goods where GoodsCode='G1'")), 0);
