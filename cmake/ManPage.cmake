@@ -41,7 +41,11 @@ get_filename_component(name "${OUTPUT}" NAME_WLE) # NAME.1
 set(assembled "${OUTPUT}.md")
 set(roff "${OUTPUT}.roff")
 file(WRITE "${assembled}" "${markdown}")
-execute_process(COMMAND "${PANDOC}" --standalone --from markdown --to man "${assembled}" --output "${roff}"
+# Tables become lists of terms (tables-as-lists.lua beside the sources): roff tables do
+# not fit a terminal's width and make man warn.
+get_filename_component(sources "${SOURCE}" DIRECTORY)
+execute_process(COMMAND "${PANDOC}" --standalone --from markdown --to man
+                        --lua-filter "${sources}/tables-as-lists.lua" "${assembled}" --output "${roff}"
                 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "pandoc could not write ${name}")

@@ -47,6 +47,7 @@ if(KEHU_PANDOC AND KEHU_GZIP)
               -DPANDOC=${KEHU_PANDOC} -DGZIP=${KEHU_GZIP} -DOUTPUT=${man}
               -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
       DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${page}.1.md ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/docs/man/tables-as-lists.lua
               ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
       COMMENT "Manual page ${page}(1)")
     list(APPEND KEHU_BUILT_FILES ${man})

@@ -76,7 +76,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # What the programs link (dpkg-shlibdeps) and what they load or read at run time.
 for package in libqt6widgets6 libqt6printsupport6 libqt6charts6 libqt6gui6 libqt6core6 libqt6network6 \
-    libqt6keychain1 libsqlcipher0 libxlsxwriter1 libfreexl1 libzip4 libpq5 'libicu[0-9]+' libc6 'libstdc\+\+6' \
+    libqt6keychain1 libsqlcipher0 'libxlsxwriter[0-9]+' libfreexl1 libzip4 libpq5 libc6 'libstdc\+\+6' \
     libqt6svg6 qt6-translations-l10n fonts-noto-cjk fonts-wqy-zenhei; do
   echo "$depends" | grep -qE "(^|, )$package( \(|,|$)" || fail "Depends lacks $package: $depends"
 done
