@@ -53,8 +53,10 @@ ProgramDir::Places ProgramDir::choose(const QString &programDir, bool programDir
     // Installed after the Filesystem Hierarchy Standard: <prefix>/lib/kehu holds the
     // executables only, <prefix>/share/kehu the delivered files.
     const QString shared = withSlash(QDir::cleanPath(places.program + QStringLiteral("../../share/kehu")));
+    // (The folder, not its files, tells: while a package update replaces the delivered
+    // database, the layout stays the same.)
     const bool installed = !QFileInfo::exists(places.program + QStringLiteral("DataBase"))
-                           && QFileInfo::exists(shared + DeliveredDatabase);
+                           && QFileInfo(shared).isDir();
     if (installed)
         places.delivered = shared;
     places.personal = installed || !programDirWritable;

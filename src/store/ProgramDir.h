@@ -50,7 +50,8 @@ struct Environment
 };
 
 // The layout for a program directory. An installed layout is one whose delivered files lie
-// in <prefix>/share/kehu beside <prefix>/lib/kehu and not in the program directory; it and a
+// in <prefix>/share/kehu beside <prefix>/lib/kehu and not in the program directory (which
+// has no DataBase/ folder); it and a
 // program directory that cannot be written keep each person's data in their home. An XDG
 // variable that is empty or not an absolute path is ignored, as the XDG specification says.
 Places choose(const QString &programDir, bool programDirWritable, const Environment &environment);

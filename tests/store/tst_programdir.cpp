@@ -167,8 +167,10 @@ void TestProgramDir::existingDatabaseIsNeverReplaced()
 
     // Every later start, and a newer delivered database (an update of the package), leaves
     // the person's database as it is.
-    QFile::remove(ProgramDir::deliveredDatabase());
-    QVERIFY(QFile::copy(templateDatabase(), ProgramDir::deliveredDatabase()));
+    const QString delivered = ProgramDir::deliveredDatabase();
+    QVERIFY(QFile::remove(delivered));
+    QVERIFY(ProgramDir::provideDatabase()); // while the update replaces it
+    QVERIFY(QFile::copy(templateDatabase(), delivered));
     for (int start = 0; start < 2; ++start)
         QVERIFY(ProgramDir::provideDatabase());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -180,17 +182,18 @@ void TestProgramDir::missingDeliveredDatabaseIsReported()
     QTemporaryDir root;
     const QString program = makeInstalledTree(root.path());
     QFile::remove(root.path() + QStringLiteral("/usr/share/kehu/DataBase/Custom_delivered.mdb"));
-    // (Without the delivered database the tree no longer looks installed: the read-only
-    // program directory keeps the layout personal.)
-    const ProgramDir::Places readOnly = ProgramDir::choose(program, false, {root.path() + QStringLiteral("/home"), {}, {}});
-    QVERIFY(readOnly.personal);
+    // Still an installed tree, its delivered database missing.
+    const ProgramDir::Places installed = ProgramDir::choose(program, true, {root.path() + QStringLiteral("/home"), {}, {}});
+    QVERIFY(installed.personal);
     QString error;
-    QVERIFY(!ProgramDir::provideDatabase(readOnly, &error));
+    QVERIFY(!ProgramDir::provideDatabase(installed, &error));
     QVERIFY2(error.startsWith(QStringLiteral("找不到程序带来的数据库")), qPrintable(error));
-    QVERIFY(!QFile::exists(readOnly.data + QStringLiteral("DataBase/Custom.mdb")));
+    QVERIFY(!QFile::exists(installed.data + QStringLiteral("DataBase/Custom.mdb")));
 
     // The program-directory layout is provided by the build: nothing is copied or asked.
+    QVERIFY(QDir(root.path() + QStringLiteral("/usr/share/kehu")).removeRecursively());
     const ProgramDir::Places portable = ProgramDir::choose(program, true, {root.path() + QStringLiteral("/home"), {}, {}});
+    QVERIFY(!portable.personal);
     QVERIFY(ProgramDir::provideDatabase(portable, &error));
     QVERIFY(!QFile::exists(program + QStringLiteral("/DataBase")));
 }
