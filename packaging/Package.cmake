@@ -116,15 +116,15 @@ set(CPACK_PACKAGE_VENDOR "kehu")
 set(CPACK_PACKAGE_CONTACT "${KEHU_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "customer management system for a small company (客户管理系统)")
 set(CPACK_PACKAGE_DESCRIPTION
-"A desktop program with which a small company keeps its customers and their
-contact persons in a category tree, records contact activities with reminders,
-keeps a work diary, goods and sales bills, prints envelopes, labels and customer
-sheets, imports customers from spreadsheets and exports grids. All its text is
-simplified Chinese.
+"A desktop program with which a small company keeps its customers and
+their contact persons in a category tree, records contact activities
+with reminders, keeps a work diary, goods and sales bills, prints
+envelopes, labels and customer sheets, imports customers from
+spreadsheets and exports grids. All its text is simplified Chinese.
 
-Data lives in one encrypted SQLCipher file per person, or on a PostgreSQL
-server for several workstations. The command-line tool kehu-cli backs up,
-restores, imports, exports and prints from scripts.")
+Data lives in one encrypted SQLCipher file per person, or on a
+PostgreSQL server for several workstations. The command-line tool
+kehu-cli backs up, restores, imports, exports and prints from scripts.")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};kehu;deb;/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
