@@ -204,7 +204,7 @@ if [ "$phases" = package ]; then
   in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends xvfb xauth >>"$log" 2>&1
   in_root useradd --create-home --shell /bin/bash clerk
   started=$(date +%s)
-  setsid chroot "$root" /usr/bin/env -i TERM=dumb PATH=/usr/local/bin:/usr/bin:/bin \
+  setsid chroot "$root" /usr/bin/env -i TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     runuser -u clerk -- sh -c 'cd && exec xvfb-run -a -s "-screen 0 1280x800x24" kehu' >"$work/kehu.log" 2>&1 &
   program_pid=$!
   wait_for_login "$started"
@@ -218,7 +218,7 @@ if [ "$phases" = package ]; then
   fi
   in_root dpkg -L kehu | sort >"$work/package-files"
   in_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y kehu >>"$log" 2>&1
-  left=$(while read -r f; do [ -e "$root$f" ] && [ ! -d "$root$f" ] && echo "$f"; done <"$work/package-files")
+  left=$(while read -r f; do if [ -e "$root$f" ] && [ ! -d "$root$f" ]; then echo "$f"; fi; done <"$work/package-files")
   left+=$(ls -d "$root/usr/lib/kehu" "$root/usr/share/kehu" 2>/dev/null || true)
   if [ -z "$left" ] && [ -f "$database" ]; then
     report "apt-get remove kehu: no file of the package left; the clerk's database kept"
