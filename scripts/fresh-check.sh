@@ -210,7 +210,8 @@ if [ "$phases" = package ]; then
   wait_for_login "$started"
   stop_program
   database=$root/home/clerk/.local/share/kehu/DataBase/Custom.mdb
-  if [ -n "$shown" ] && [ "$(stat -c %U "$database" 2>/dev/null)" = clerk ]; then
+  # Owned by clerk as the root knows clerk (the machine may give that number another name).
+  if [ -n "$shown" ] && [ "$(stat -c %u "$database" 2>/dev/null)" = "$(in_root id -u clerk)" ]; then
     report "kehu as clerk: login window after $(seconds_since "$started") s, database in /home/clerk/.local/share/kehu"
   else
     status=1
