@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     Schema::createDatabase(plainPath);
     auto plain = Connection::open(plainPath);
     plain->begin();
-    for (const QString &table : Schema::searchKeyTables())
+    for (const QString &table : Schema::addedTables())
         plain->exec(QStringLiteral("drop table ") + table);
     plain->commit();
     BenchData::fill(*plain, std::min(rows, 100000), 0);

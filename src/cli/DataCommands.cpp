@@ -1,4 +1,5 @@
 #include "DataCommands.h"
+#include "store/History.h"
 #include "KeyInput.h"
 #include "sheets/CustomerImport.h"
 #include "sheets/Spreadsheet.h"
@@ -107,6 +108,7 @@ int importCustomers(const QString &file, bool savedMapping, bool fillDate, const
     }
     try {
         auto connection = Connection::open(database);
+        History::setOperatorName(QStringLiteral("kehu-cli")); // the history names the tool
         CustomerImport::storeTitles(*connection, sheet, !savedMapping);
         CustomerImport::checkMapping(*connection);
         // Said before anything is stored, so a script's log shows what was left out.

@@ -1,4 +1,5 @@
 #include "TFrm_Custom.h"
+#include "CustomerHistoryPage.h"
 #include "areas/CustomerArea.h"
 #include "areas/ActivityArea.h"
 #include "areas/SalesArea.h"
@@ -133,6 +134,7 @@ void TFrm_Custom::buildPages()
     detailPages->addTab(gridPage(Grid_Sale, {name(Cmd::AddBill), name(Cmd::EditBill), name(Cmd::DelBill)}),
                          QStringLiteral("销售记录"));
     detailPages->addTab(gridPage(Grid_Detail, {}), QStringLiteral("销售明细"));
+    detailPages->addTab(new CustomerHistoryPage(m_session, this), QStringLiteral("修改记录"));
 
     auto *searchBar = new QHBoxLayout;
     searchBar->addWidget(fieldLabel);

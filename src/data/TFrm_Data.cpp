@@ -1,5 +1,6 @@
 #include "TFrm_Data.h"
 #include "store/SearchKeys.h"
+#include "store/queries/RecycleBin.h"
 #include "store/DatabaseKey.h"
 #include "store/KeyRing.h"
 #include "ui/DatabaseKeyPrompt.h"
@@ -93,6 +94,7 @@ void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
             throw DbError(SchemaCheck::refusalText(differences), DbError::Kind::NotOurDatabase);
     }
     catchUpSearchKeys(*opened);
+    purgeRecycleBin(*opened);
     for (Dataset *query : queries())
         query->setConnection(opened.get());
     m_connection = std::move(opened);
@@ -102,11 +104,26 @@ void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
     reopenSharedQueries();
 }
 
+void TFrm_Data::purgeRecycleBin(Connection &connection)
+{
+    // What was deleted longer ago than the setting says goes for good; a busy or read-only
+    // file keeps it until the next start.
+    const int days = Setting::RecycleDays.read(*m_settings);
+    if (days <= 0)
+        return;
+    try {
+        RecycleBin::purgeBefore(connection, QDateTime::currentDateTime().addDays(-days));
+    } catch (const DbError &) {
+    }
+}
+
 void TFrm_Data::catchUpSearchKeys(Connection &connection)
 {
-    // The keys of pinyin search and of the duplicate check: made for a database from before
-    // them, and for rows changed outside the program. Without them searches still match
-    // names as typed, so a failure here (a busy file) does not keep the database closed.
+    // The tables added since the first release (search keys, recycle bin, change history)
+    // are made in a database from before them; the keys of pinyin search and of the
+    // duplicate check are made for rows changed outside the program. Without them searches
+    // still match names as typed, so a failure here (a busy file) does not keep the
+    // database closed.
     try {
         if (!SearchKeys::prepare(connection))
             return;

@@ -66,6 +66,7 @@ public:
     QList<Dataset *> queries() const;
 
 private:
+    void purgeRecycleBin(Connection &connection);
     static void catchUpSearchKeys(Connection &connection);
 
     std::unique_ptr<IniSettings> m_settings;

@@ -7,6 +7,7 @@
 #include "ui/Session.h"
 #include "store/DbError.h"
 #include "store/queries/Records.h"
+#include "store/queries/RecycleBin.h"
 #include "store/Transaction.h"
 #include "ui/Messages.h"
 
@@ -31,8 +32,10 @@ void RecordCommands::deleteCustomers(const OperatorContext &op, const QList<int>
                       Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
         return;
 
+    // What the deletions remove goes to the recycle bin, in each deletion's transaction.
+    RecycleBin::Keeper keeper(*m_session->connection(), m_session->operatorName());
     if (selectedRows.isEmpty()) {
-        deleteOneCustomer();
+        deleteOneCustomer(keeper);
         return;
     }
     // Rows move up as earlier ones go: in ascending order, a selected row now stands as
@@ -51,22 +54,22 @@ void RecordCommands::deleteCustomers(const OperatorContext &op, const QList<int>
             customers->setCurrentRow(expected);
         else if (!customers->locate(QStringLiteral("CustID"), keys.at(i)))
             continue;
-        if (deleteOneCustomer())
+        if (deleteOneCustomer(keeper))
             ++deleted;
     }
 }
 
-bool RecordCommands::deleteOneCustomer()
+bool RecordCommands::deleteOneCustomer(RecycleBin::Keeper &keeper)
 {
     Dataset *customers = m_session->customers().list();
     // The code exactly as the row stores it: an empty, fractional or text code must not
     // become another customer's number.
     const QVariant code = customers->value(QStringLiteral("CustCode"));
-    // Collected before the transaction: a failure here stops the whole command.
-    const QStringList bills = Records::billCodesOfCustomer(*m_session->connection(), code);
+    const QVariant id = customers->value(QStringLiteral("CustID"));
 
     bool removedFromList = false;
     const bool done = tryInTransaction(*m_session->connection(), [&] {
+        const QStringList bills = keeper.keepCustomer(id, code);
         Records::deleteCustomerDetails(*m_session->connection(), code, bills);
         customers->remove();
         removedFromList = true;
@@ -88,8 +91,10 @@ void RecordCommands::deleteContact(const OperatorContext &op)
         Messages::confirm(m_parent, QStringLiteral("不是你的联系人，你没有权限删除！"), Msg::Buttons::Ok);
         return;
     }
-    if (Messages::confirm(m_parent, QStringLiteral("你确定要删除该联系人吗！"), Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
-        contacts->remove();
+    if (Messages::confirm(m_parent, QStringLiteral("你确定要删除该联系人吗！"), Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
+        return;
+    removeKept(contacts, [&](RecycleBin::Keeper &keeper) { keeper.keepContact(contacts->value(QStringLiteral("ContactID"))); },
+               QStringLiteral("删除记录失败!"));
 }
 
 void RecordCommands::deleteSchedule(const OperatorContext &op)
@@ -102,8 +107,26 @@ void RecordCommands::deleteSchedule(const OperatorContext &op)
         return;
     }
     if (Messages::box(m_parent, QStringLiteral("您确定要删除这条联系活动记录吗？"), Warning, Msg::Icon::Information,
-                      Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
-        schedules->remove();
+                      Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
+        return;
+    removeKept(schedules, [&](RecycleBin::Keeper &keeper) { keeper.keepSchedule(schedules->value(QStringLiteral("ScheduleID"))); },
+               QStringLiteral("删除记录失败!"));
+}
+
+void RecordCommands::removeKept(Dataset *rows, const std::function<void(RecycleBin::Keeper &)> &keep, const QString &failure)
+{
+    RecycleBin::Keeper keeper(*m_session->connection(), m_session->operatorName());
+    bool removed = false;
+    const bool done = tryInTransaction(*m_session->connection(), [&] {
+        keep(keeper);
+        rows->remove();
+        removed = true;
+    });
+    if (!done) {
+        if (removed)
+            rows->refresh();
+        Messages::confirm(m_parent, failure, Msg::Buttons::Ok);
+    }
 }
 
 void RecordCommands::deleteDiaryEntry()
@@ -122,10 +145,13 @@ void RecordCommands::deleteGoods()
     if (!goods->isOpen() || goods->isEmpty())
         return;
     const QString code = goods->text(QStringLiteral("GoodsCode"));
+    const QVariant id = goods->value(QStringLiteral("GoodsID"));
     if (Messages::confirm(m_parent, QStringLiteral("您确定要删除这条商品记录吗？"), Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
         return;
+    RecycleBin::Keeper keeper(*m_session->connection(), m_session->operatorName());
     bool removed = false;
     const bool done = tryInTransaction(*m_session->connection(), [&] {
+        keeper.keepGoods(id);
         Records::deleteGoodsLines(*m_session->connection(), code);
         goods->remove();
         removed = true;
@@ -143,11 +169,13 @@ void RecordCommands::deleteBill()
                       Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
         return;
     Dataset *bills = m_session->sales().bills();
+    RecycleBin::Keeper keeper(*m_session->connection(), m_session->operatorName());
     bool removed = false;
     const bool done = tryInTransaction(*m_session->connection(), [&] {
         if (!bills->isOpen() || bills->isEmpty())
             throw DbError(QStringLiteral("没有当前单据"));
         const QString code = bills->text(QStringLiteral("BillCode"));
+        keeper.keepBill(code);
         bills->remove();
         removed = true;
         Records::deleteBillLines(*m_session->connection(), code);

@@ -4,8 +4,12 @@
 #include <QString>
 #include <functional>
 
+class Dataset;
 class QWidget;
 class Session;
+namespace RecycleBin {
+class Keeper;
+}
 
 // Who is working: the operator's name as stamped into F_User, and the permit (1 marks
 // an ordinary operator who may delete only own records).
@@ -32,7 +36,10 @@ public:
     void deleteBill();
 
 private:
-    bool deleteOneCustomer(); // the cascade for Qry_Cust's current row; false when rolled back
+    // The cascade for Qry_Cust's current row, kept in the recycle bin; false when rolled back.
+    bool deleteOneCustomer(RecycleBin::Keeper &keeper);
+    // Removes the current row of a list in one transaction with what keep() puts in the bin.
+    void removeKept(Dataset *rows, const std::function<void(RecycleBin::Keeper &)> &keep, const QString &failure);
 
     Session *m_session;
     QWidget *m_parent;

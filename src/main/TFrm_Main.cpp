@@ -1,4 +1,5 @@
 #include "TFrm_Main.h"
+#include "store/History.h"
 #include "TFrm_About.h"
 #include "store/ProgramDir.h"
 #include "store/SettingKeys.h"
@@ -110,7 +111,8 @@ const char *const WritingCommands[] = {
     Cmd::AddSchedule, Cmd::EditSchedule, Cmd::DelSchedule, Cmd::AddDaily, Cmd::EditDaily, Cmd::DelDaily,
     Cmd::AddGoods, Cmd::EditGoods, Cmd::DelGoods, Cmd::AddBill, Cmd::EditBill, Cmd::DelBill,
     Cmd::M_ClearData, Cmd::Cust_Category, Cmd::Goods_Category, Cmd::M_Other, Cmd::M_UserList, Cmd::M_Company,
-    Cmd::M_CompactDB, Cmd::ImportCustomers, Cmd::ChangePassword, Cmd::CompanyEntry, Cmd::FindDuplicates};
+    Cmd::M_CompactDB, Cmd::ImportCustomers, Cmd::ChangePassword, Cmd::CompanyEntry, Cmd::FindDuplicates,
+    Cmd::RecycleBin};
 
 // Menu entries that rights slot 1 shows or hides.
 const char *const SystemEntries[] = {"Sys_Compact", "Sys_User", "sys_Import", "Sys_Company", "Sys_Backup", "Sys_DbKey"};
@@ -229,7 +231,7 @@ const QStringList &TFrm_Main::handlerNames()
                                   Cmd::CompanyEntry, Cmd::PrintLabels, Cmd::Reminders, Cmd::Calculator,
                                   Cmd::TextEditor, Cmd::WriteToAuthor, Cmd::About, Cmd::BatchEdit,
                                   Cmd::CascadeWindows, Cmd::TileWindows, Cmd::CloseAllWindows, Cmd::NextWindow,
-                                  Cmd::CloseWindow, Cmd::FindDuplicates})
+                                  Cmd::CloseWindow, Cmd::FindDuplicates, Cmd::RecycleBin})
             list.append(QString::fromLatin1(entry));
         return list;
     }();
@@ -441,6 +443,7 @@ void TFrm_Main::createMenus()
     contacts->addActions({AddContact, EditContact, DelContact});
     dataMenu->addSeparator();
     addEntry(dataMenu, Cmd::FindDuplicates, QStringLiteral("查找重复客户"));
+    addEntry(dataMenu, Cmd::RecycleBin, QStringLiteral("回收站"));
     dataMenu->addSeparator();
     addBoundEntry(dataMenu, "Sys_Other", M_Other);
     dataMenu->addSeparator();
@@ -605,6 +608,8 @@ void TFrm_Main::applyRights()
         setEntryShown(menuEntry(QString::fromLatin1(name)), right(1));
     // Duplicates are looked for over every operator's customers.
     setEntryShown(menuEntry(QString::fromLatin1(Cmd::FindDuplicates)), right(1) || right(int(Right::ExportAndViewAll)));
+    // Who may delete may put back what was deleted.
+    setEntryShown(menuEntry(QString::fromLatin1(Cmd::RecycleBin)), right(int(Right::Delete)));
 
     const bool readOnly = m_data && m_data->isReadOnly();
     for (const char *name : WritingCommands) {
@@ -623,6 +628,7 @@ void TFrm_Main::setOperator(const QString &operatorName, int permit)
 {
     const Rights_t rights = readRights(operatorName);
     m_operatorName = operatorName;
+    History::setOperatorName(operatorName); // the change history names who changed what
     reminderTimer->start();
     m_permit = permit;
     setStatusPanel(0, QStringLiteral(" 当前操作员: ") + m_operatorName);

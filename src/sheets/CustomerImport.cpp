@@ -432,6 +432,7 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
         // The new rows' search keys, in the same transaction as the rows.
         SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Customers, customersBefore + 1);
         SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Contacts, contactsBefore + 1);
+        Import::recordImported(connection, customersBefore + 1, QStringLiteral("导入"));
         connection.commit();
     } catch (const DbError &error) {
         writer.reset();

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "FieldValue.h"
 #include "SearchKeys.h"
+#include "History.h"
 
 namespace {
 
@@ -136,6 +137,12 @@ void BaseTableWriter::update(const QList<QVariant> &original, const QList<QVaria
         if (m_connection.changes() == 0)
             throw DbError(goneMessage());
         SearchKeys::rowWritten(m_connection, m_table, values.at(m_keyField));
+        if (History::isRecorded(m_table)) {
+            QStringList names;
+            for (int i = 0; i < m_storedFieldCount; ++i)
+                names.append(m_fields.at(size_t(i)).name);
+            History::recordRow(m_connection, m_table, names, stored, values, changed);
+        }
         if (ownTransaction)
             m_connection.commit();
     } catch (...) {

@@ -37,29 +37,74 @@ QString schemaSql(SqlEngine engine)
     return fileSchema();
 }
 
-static const QString &searchKeySchema()
+static const QString &addedTablesSchema()
 {
-    static const QString text = resourceText(QStringLiteral(":/store/sql/search_keys.sql"));
+    static const QString text = resourceText(QStringLiteral(":/store/sql/added_tables.sql"));
     return text;
 }
 
-QString searchKeySql(SqlEngine engine)
+QString addedTablesSql(SqlEngine engine)
 {
     if (engine == SqlEngine::Postgres)
-        return SchemaTranslation::toPostgres(searchKeySchema());
-    return searchKeySchema();
+        return SchemaTranslation::toPostgres(addedTablesSchema());
+    return addedTablesSchema();
 }
 
-QStringList searchKeyTables()
+QStringList addedTables()
 {
     static const QStringList names = [] {
         QStringList tables;
-        for (const auto &column : SchemaTranslation::declaredColumns(searchKeySchema()))
+        for (const auto &column : SchemaTranslation::declaredColumns(addedTablesSchema()))
             if (!tables.contains(column.table))
                 tables.append(column.table);
         return tables;
     }();
     return names;
+}
+
+QStringList derivedTables()
+{
+    return {QStringLiteral("T_CustKey"), QStringLiteral("T_ContactKey"), QStringLiteral("T_GoodsKey")};
+}
+
+void addMissingTables(Connection &connection)
+{
+    if (connection.isReadOnly())
+        return;
+    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+INDEX\\s+\\w+\\s+ON\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    // The statements of the missing tables and of their indexes, in script order.
+    QStringList missing;
+    QString script;
+    for (const QString &statement : SqlDialect::splitStatements(addedTablesSchema())) {
+        QString text = statement;
+        static const QRegularExpression comments(QStringLiteral("--[^\\n]*"));
+        text.remove(comments);
+        QRegularExpressionMatch table = createTable.match(text);
+        if (!table.hasMatch())
+            table = createIndex.match(text);
+        if (!table.hasMatch())
+            continue;
+        const QString name = table.captured(1);
+        if (!missing.contains(name, Qt::CaseInsensitive) && connection.isTable(name))
+            continue;
+        if (!missing.contains(name, Qt::CaseInsensitive))
+            missing.append(name);
+        script += text.trimmed() + QStringLiteral(";\n");
+    }
+    if (script.isEmpty())
+        return;
+    const QString engineScript = connection.engine() == SqlEngine::Postgres ? SchemaTranslation::toPostgres(script) : script;
+    connection.begin();
+    try {
+        connection.execScript(engineScript);
+        connection.commit();
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
 }
 
 QString initialRowsSql(SqlEngine engine)
@@ -79,7 +124,8 @@ QList<SchemaTranslation::DeclaredColumn> declaredColumns()
 
 QList<SchemaTranslation::IdentityColumn> identityColumns()
 {
-    static const QList<SchemaTranslation::IdentityColumn> keys = SchemaTranslation::identityColumns(fileSchema());
+    static const QList<SchemaTranslation::IdentityColumn> keys =
+        SchemaTranslation::identityColumns(fileSchema()) + SchemaTranslation::identityColumns(addedTablesSchema());
     return keys;
 }
 
@@ -92,7 +138,7 @@ void createDatabase(const QString &path)
     try {
         connection->begin();
         connection->execScript(schemaSql());
-        connection->execScript(searchKeySql());
+        connection->execScript(addedTablesSql());
         connection->execScript(initialRowsSql());
         connection->commit();
     } catch (...) {

@@ -7,6 +7,8 @@
 #include "SchemaTranslation.h"
 #include "SqlEngine.h"
 
+class Connection;
+
 // The delivered database: every table, the two views and the initial rows. The
 // program itself never creates a table; the build-time tool and the tests call this.
 namespace Schema {
@@ -23,12 +25,19 @@ void createDatabase(const QString &path);
 // initial rows end by moving every autonumber sequence past the keys they inserted.
 QString schemaSql(SqlEngine engine = SqlEngine::Sqlite);
 QString initialRowsSql(SqlEngine engine = SqlEngine::Sqlite);
-// The search-key tables (store/sql/search_keys.sql, see SearchKeys.h): part of every new
-// database, and made by the program in a database from before them. A database without
-// them is still the program's: they are derived from its rows.
-QString searchKeySql(SqlEngine engine = SqlEngine::Sqlite);
+// The tables added after the first release (store/sql/added_tables.sql: the search keys
+// of SearchKeys.h, the recycle bin, the change history): part of every new database, and
+// made by addMissingTables() in a database from before them. A database without them is
+// still the program's.
+QString addedTablesSql(SqlEngine engine = SqlEngine::Sqlite);
 // The names of those tables.
-QStringList searchKeyTables();
+QStringList addedTables();
+// Of those, the ones derived from the other rows (the search keys): never copied, made
+// again from the rows.
+QStringList derivedTables();
+// Creates, with their indexes, the added tables the database lacks, in one transaction.
+// Nothing on a read-only database. Throws DbError.
+void addMissingTables(Connection &connection);
 
 // Every table and view column with its type as the schema script declares it
 // ({"custom", "CustCode", "INTEGER"}, {"custom", "AddDate", "DATETEXT"} ...), in script

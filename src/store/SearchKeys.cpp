@@ -198,14 +198,9 @@ bool present(Connection &connection)
 
 bool prepare(Connection &connection)
 {
-    if (present(connection))
-        return true;
-    if (connection.isReadOnly())
-        return false;
-    // The tables come from the same script a new database is made with; a table already
-    // there (a half-made set cannot be, the script runs in one transaction) is kept.
-    inTransaction(connection, [&] { connection.execScript(Schema::searchKeySql(connection.engine())); });
-    return true;
+    if (!present(connection))
+        Schema::addMissingTables(connection); // nothing on a read-only database
+    return present(connection);
 }
 
 qint64 repair(Connection &connection, const std::function<void(qint64, qint64)> &progress)

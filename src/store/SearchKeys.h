@@ -20,8 +20,9 @@ namespace SearchKeys {
 // The base tables that have keys, as the schema spells them.
 enum class Keyed { Customers, Contacts, Goods };
 
-// Creates the key tables in a database made before them. False when they are missing and
-// cannot be made (a read-only database): searches then match names as typed only.
+// Creates the key tables (with the other added tables) in a database made before them.
+// False when they are missing and cannot be made (a read-only database): searches then
+// match names as typed only.
 bool prepare(Connection &connection);
 // True when the key tables are there.
 bool present(Connection &connection);

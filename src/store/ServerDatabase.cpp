@@ -61,7 +61,7 @@ void initialise(const QString &uri)
     connection->begin();
     try {
         connection->execScript(Schema::schemaSql(SqlEngine::Postgres));
-        connection->execScript(Schema::searchKeySql(SqlEngine::Postgres));
+        connection->execScript(Schema::addedTablesSql(SqlEngine::Postgres));
         connection->execScript(Schema::initialRowsSql(SqlEngine::Postgres));
         connection->commit();
     } catch (...) {
@@ -77,7 +77,13 @@ QStringList programTables(Connection &connection)
 {
     QStringList tables;
     QSet<QString> seen;
-    for (const auto &column : Schema::declaredColumns()) {
+    // The tables of the first release, then those added since (the recycle bin, the change
+    // history) where the database has them; the search keys are made again, not copied.
+    QList<SchemaTranslation::DeclaredColumn> columns = Schema::declaredColumns();
+    for (const auto &column : SchemaTranslation::declaredColumns(Schema::addedTablesSql()))
+        if (!Schema::derivedTables().contains(column.table, Qt::CaseInsensitive))
+            columns.append(column);
+    for (const auto &column : std::as_const(columns)) {
         const QString table = column.table;
         if (seen.contains(table.toLower()))
             continue;
@@ -116,6 +122,7 @@ CopyResult copyTables(Connection &from, Connection &to,
 {
     CopyResult result;
     const QStringList tables = programTables(from);
+    Schema::addMissingTables(to); // a server prepared by an older program lacks the added tables
     to.begin();
     try {
         for (const QString &table : tables) {
@@ -181,7 +188,7 @@ CopyResult copyTables(Connection &from, Connection &to,
         }
         to.continueAutonumbers();
         // Keys made from the rows that were replaced would name other customers.
-        for (const QString &table : Schema::searchKeyTables())
+        for (const QString &table : Schema::derivedTables())
             if (to.isTable(table))
                 to.exec(SqlDialect::toEngine(QStringLiteral("delete from ") + table, to.engine()));
         to.commit();

@@ -55,8 +55,12 @@ inline constexpr IntegerSetting LastCustType{"FormConfig", "CustType", -1};
 inline constexpr IntegerSetting LastCustFrom{"FormConfig", "CustFrom", -1};
 // 0: open the reminders window shortly after the main window is shown.
 inline constexpr IntegerSetting ShowReminders{"otherInfo", "awoke", -1};
+// How many days a deleted record stays in the recycle bin before it is purged at start.
+inline constexpr IntegerSetting RecycleDays{"otherInfo", "RecycleDays", 90};
 // How many days ahead the reminders look (kept as text: it is read back as typed).
 inline constexpr TextSetting ReminderDays{"otherInfo", "Day", ""};
+// How many days back the reminders window lists reminders whose date has passed.
+inline constexpr IntegerSetting OverdueReminderDays{"otherInfo", "OverdueDays", 30};
 // Where backups go.
 inline constexpr IntegerSetting BackupDrive{"config", "Drive", -1};
 inline constexpr TextSetting BackupDirectory{"config", "DirectoryList", ""};

@@ -4,6 +4,7 @@
 #include "TFrm_DatabaseKey.h"
 #include "TFrm_Import.h"
 #include "TFrm_OpenDatabase.h"
+#include "TFrm_Recycle.h"
 #include "store/Connection.h"
 #include "store/IniSettings.h"
 #include "ui/Session.h"
@@ -101,6 +102,10 @@ void installDataToolCommands(Session *session)
         window.exec();
     });
     session->setHandler(QString::fromLatin1(Cmd::M_CompactDB), [session] { compactDatabase(session); });
+    session->setHandler(QString::fromLatin1(Cmd::RecycleBin), [session] {
+        TFrm_Recycle dialog(session, session->dialogParent());
+        dialog.exec();
+    });
     session->setHandler(QString::fromLatin1(Cmd::OpenDatabase), [session] { openDatabase(session); });
     session->setHandler(QString::fromLatin1(Cmd::ChangeDatabaseKey), [session] { TFrm_DatabaseKey::command(session); });
 }

@@ -8,10 +8,17 @@
 #include "ui/Session.h"
 #include "ui/WaitCursor.h"
 
+#include <QLabel>
+
 TFrm_ClearData::TFrm_ClearData(Session *session, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFrm_ClearData>()), m_session(session)
 {
     ui->setupUi(this);
+    // Deletions elsewhere go to the recycle bin; clearing does not, and the clerk is told.
+    auto *notRecycled = new QLabel(QStringLiteral("清除的数据不放入回收站, 清除后不能恢复。"), this);
+    notRecycled->setObjectName(QStringLiteral("notRecycledLabel"));
+    notRecycled->setStyleSheet(QStringLiteral("color: #b00000;"));
+    ui->windowLayout->insertWidget(1, notRecycled);
     ui->CLB_Data->clear();
     for (const QString &caption : ClearData::offeredActions(*session->connection())) {
         auto *item = new QListWidgetItem(caption, ui->CLB_Data);

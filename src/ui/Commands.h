@@ -29,7 +29,7 @@ inline constexpr char ChangePassword[] = "N31", Relogin[] = "Sys_Relogin", Quit[
 inline constexpr char ImportCustomers[] = "sss1", OpenDatabase[] = "Sys_Open", ChangeDatabaseKey[] = "Sys_DbKey";
 inline constexpr char DesignEnvelope[] = "N26", DesignLabel[] = "N53", DesignBill[] = "N55";
 inline constexpr char CompanyEntry[] = "Sys_Company", PrintLabels[] = "N42", Reminders[] = "N_Awoke";
-inline constexpr char FindDuplicates[] = "Cust_Duplicates";
+inline constexpr char FindDuplicates[] = "Cust_Duplicates", RecycleBin[] = "Sys_Recycle";
 inline constexpr char Calculator[] = "N16", TextEditor[] = "N17", WriteToAuthor[] = "N12", About[] = "N13";
 
 // The window menu of the frame: the child windows arranged, closed, switched.

@@ -9,13 +9,19 @@
 #include "store/queries/Schedules.h"
 #include "activities/TFrm_Awoke.h"
 #include "activities/TFrm_Daily.h"
+#include "activities/TFrm_Reschedule.h"
 #include "data/TFrm_Data.h"
 #include "main/TFrm_Main.h"
 #include "store/Connection.h"
+#include "store/FaultInjection.h"
 #include "store/IniSettings.h"
+#include "store/SqlText.h"
+#include "store/Today.h"
+#include "FocusChain.h"
 #include "ui/DataGrid.h"
 #include "ui/Messages.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -31,6 +37,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -89,6 +96,22 @@ private slots:
     void printHandsOverGrid();
     void printPreview();
 
+    // overdue reminders
+    void overdueAfterThreeDayGap();
+    void overdueListRule();
+    void overdueDaysSetting_data();
+    void overdueDaysSetting();
+    void stopRemindingClearsOnlyAwoke();
+    void rescheduleMovesReminder_data();
+    void rescheduleMovesReminder();
+    void rescheduleDialogOffersTomorrow();
+    void overdueChangesOneTransaction_data();
+    void overdueChangesOneTransaction();
+    void overdueRowGoneMeanwhile();
+    void overdueOnReadOnlyDatabase();
+    void startPopUpForOverdueOnly();
+    void overdueKeyboardAndNames();
+
     void screenshots();
 
 private:
@@ -100,6 +123,13 @@ private:
     std::unique_ptr<TFrm_AddDaily> editor(EditorMode mode);
     std::unique_ptr<TFrm_Awoke> reminders();
     void addSchedule(const QString &subject, const QString &user, bool awoke, const QVariant &daysFromToday);
+    void addReminder(const QString &subject, const QString &user, bool awoke, const QDate &day,
+                     const QString &company = QStringLiteral("华信科技"));
+    // Every schedule's stored fields, one line each in key order: what the window may not
+    // change behind the operator's back.
+    QStringList scheduleRows() const;
+    // The overdue list as shown: subject and days overdue of each row, in order.
+    static QStringList overdueShown(TFrm_Awoke *w);
     QString whenModal(const std::function<void()> &start, const std::function<void(QWidget *)> &act = {});
     int count(const QString &sql) const { return m_fixture->count(sql); }
 
@@ -193,6 +223,48 @@ void TestActivityLog::addSchedule(const QString &subject, const QString &user, b
     m_data->connection()->exec(QStringLiteral("insert into T_Schedule (CustCode, Company, Subject, Awoke, AwokeDate, StartDate, F_User) "
                                               "values ('1', '华信科技', '%1', %2, %3, '2024-01-01', '%4')")
                                    .arg(subject).arg(int(awoke)).arg(date, user));
+}
+
+// A schedule reminding on the given day (invalid: none).
+void TestActivityLog::addReminder(const QString &subject, const QString &user, bool awoke, const QDate &day,
+                                  const QString &company)
+{
+    const QString date = day.isValid() ? QStringLiteral("'%1'").arg(day.toString(Qt::ISODate)) : QStringLiteral("null");
+    m_data->connection()->exec(QStringLiteral("insert into T_Schedule (CustCode, Company, Contact, Subject, Type, Awoke, AwokeDate, "
+                                              "StartDate, Memo, F_User) values ('1', %1, '王经理', %2, '电话', %3, %4, "
+                                              "'2026-01-05', '备注', %5)")
+                                   .arg(SqlText::quoted(company), SqlText::quoted(subject))
+                                   .arg(int(awoke))
+                                   .arg(date, SqlText::quoted(user)));
+}
+
+QStringList TestActivityLog::scheduleRows() const
+{
+    Dataset rows(m_data->connection());
+    rows.setSql(QStringLiteral("select ScheduleID, CustCode, Company, Contact, Subject, Type, StartDate, "
+                               "case when Awoke=1 then 'on' else 'off' end as Reminding, AwokeDate, Memo, F_User "
+                               "from T_Schedule order by ScheduleID"));
+    rows.open();
+    QStringList lines;
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        QStringList cells;
+        for (int field = 0; field < rows.fieldCount(); ++field)
+            cells.append(Dataset::displayText(rows.value(row, field)));
+        lines.append(cells.join(QLatin1Char('|')));
+    }
+    return lines;
+}
+
+QStringList TestActivityLog::overdueShown(TFrm_Awoke *w)
+{
+    auto *grid = child<DataGrid>(w, "overdueGrid");
+    const int subject = grid->columnOfField(QStringLiteral("Subject"));
+    const int days = grid->columnOfField(QStringLiteral("OverdueDays"));
+    QStringList shown;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        shown.append(grid->model()->index(row, subject).data().toString() + QLatin1Char(' ')
+                     + grid->model()->index(row, days).data().toString());
+    return shown;
 }
 
 // Runs start(), which opens a modal dialog; act() drives the dialog, which is then closed
@@ -681,8 +753,10 @@ void TestActivityLog::reminderStatement()
     Dataset query(m_data->connection());
     Schedules::openReminders(query, QStringLiteral("张三"), QStringLiteral(" 1 "));
     QCOMPARE(query.sql(), QStringLiteral("select * from T_Schedule where F_User=:Operator and awoke=True and "
-                                         "datediff('y',Date(),[AwokeDate])=:Day"));
+                                         "datediff('y',:Today,[AwokeDate])=:Day"));
     QCOMPARE(query.parameter(QStringLiteral("Operator")).toString(), QStringLiteral("张三"));
+    // Today is the program's, the one the overdue list beside it counts from.
+    QCOMPARE(query.parameter(QStringLiteral("Today")).toDate(), QDate::currentDate());
     QCOMPARE(query.parameter(QStringLiteral("Day")).toString(), QStringLiteral("1")); // blanks dropped
     QCOMPARE(subjects(&query), Texts{"明天"});
     Schedules::openReminders(query, QStringLiteral("O'Neil"), QStringLiteral("1"));
@@ -732,7 +806,7 @@ void TestActivityLog::remindersForDays()
     QCOMPARE(child<QLineEdit>(w, "Edit_Day")->text(), day);
     QCOMPARE(child<Dataset>(w, "Qry_Awoke")->sql(),
              QStringLiteral("select * from T_Schedule where F_User=:Operator and awoke=True and "
-                            "datediff('y',Date(),[AwokeDate])=:Day"));
+                            "datediff('y',:Today,[AwokeDate])=:Day"));
     QCOMPARE(child<Dataset>(w, "Qry_Awoke")->parameter(QStringLiteral("Day")).toString(), day.trimmed());
     QCOMPARE(subjects(child<Dataset>(w, "Qry_Awoke"), true), listed);
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
@@ -1013,6 +1087,413 @@ void TestActivityLog::printPreview()
     QVERIFY(m_messages->shown.isEmpty());
 }
 
+// ------------------------------------------------------------------ overdue reminders
+
+// Friday's reminder is listed on Friday among today's; the clerk leaves it, the program
+// stays closed over the weekend and is started again on Monday: the Part's list shows
+// Monday's reminders only, the overdue list Friday's (three days overdue) and the
+// Saturday one nobody saw (two days), oldest first.
+void TestActivityLog::overdueAfterThreeDayGap()
+{
+    const QDate friday(2026, 3, 6);
+    Today::Override clock(friday);
+    addReminder(QStringLiteral("周五回访"), QStringLiteral("张三"), true, friday);
+    addReminder(QStringLiteral("周六送样"), QStringLiteral("张三"), true, friday.addDays(1));
+    addReminder(QStringLiteral("周一报价"), QStringLiteral("张三"), true, friday.addDays(3));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=0\n"));
+    const QStringList stored = scheduleRows();
+    {
+        auto w = reminders();
+        QCOMPARE(subjects(child<Dataset>(w, "Qry_Awoke")), Texts{"周五回访"});
+        QCOMPARE(overdueShown(w.get()), Texts{});
+        QCOMPARE(child<QLabel>(w, "overdueCountLabel")->text(), QStringLiteral("（没有）"));
+        QVERIFY(!child<QPushButton>(w, "stopRemindingButton")->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "rescheduleButton")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
+    }
+    clock.set(friday.addDays(3));
+    auto w = reminders();
+    QCOMPARE(child<QLabel>(w, "overdueHeading")->text(), QStringLiteral("已过期的提醒"));
+    // The Part's list, its rule unchanged: today's reminders, today being Monday.
+    QCOMPARE(subjects(child<Dataset>(w, "Qry_Awoke")), Texts{"周一报价"});
+    QCOMPARE(child<QLabel>(w, "dueHeading")->text(), QStringLiteral("今天到期的提醒"));
+    QCOMPARE(overdueShown(w.get()), (Texts{"周五回访 3", "周六送样 2"}));
+    // How long overdue comes first, under its own title.
+    auto *grid = child<DataGrid>(w, "overdueGrid");
+    QCOMPARE(grid->columnFields().first(), QStringLiteral("OverdueDays"));
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("过期天数"));
+    QCOMPARE(grid->model()->headerData(grid->columnOfField(QStringLiteral("Company")), Qt::Horizontal).toString(),
+             QStringLiteral("相关客户"));
+    QCOMPARE(grid->model()->index(0, grid->columnOfField(QStringLiteral("AwokeDate"))).data().toString(),
+             QStringLiteral("2026-03-06"));
+    QCOMPARE(child<QLabel>(w, "overdueCountLabel")->text(), QStringLiteral("（共 2 条）"));
+    QVERIFY(child<QPushButton>(w, "stopRemindingButton")->isEnabled());
+    QVERIFY(child<QPushButton>(w, "rescheduleButton")->isEnabled());
+    // Listing, refreshing and closing change no schedule.
+    QTest::mouseClick(child<QPushButton>(w, "Btn_Refresh"), Qt::LeftButton);
+    QCOMPARE(overdueShown(w.get()), (Texts{"周五回访 3", "周六送样 2"}));
+    QTest::mouseClick(child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
+    QCOMPARE(scheduleRows(), stored);
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
+}
+
+// Which schedules count as overdue: the operator's own (whatever his rights), wanting a
+// reminder, dated before today and not longer ago than the days kept; oldest first.
+void TestActivityLog::overdueListRule()
+{
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("昨天"), QStringLiteral("张三"), true, today.addDays(-1));
+    addReminder(QStringLiteral("三十天前"), QStringLiteral("张三"), true, today.addDays(-30));
+    addReminder(QStringLiteral("三十一天前"), QStringLiteral("张三"), true, today.addDays(-31));
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3));
+    addReminder(QStringLiteral("三天前二"), QStringLiteral("张三"), true, today.addDays(-3));
+    addReminder(QStringLiteral("今天"), QStringLiteral("张三"), true, today);
+    addReminder(QStringLiteral("明天"), QStringLiteral("张三"), true, today.addDays(1));
+    addReminder(QStringLiteral("不提醒"), QStringLiteral("张三"), false, today.addDays(-2));
+    addReminder(QStringLiteral("没有日期"), QStringLiteral("张三"), true, QDate());
+    addReminder(QStringLiteral("李四的"), QStringLiteral("李四"), true, today.addDays(-2));
+    addReminder(QStringLiteral("O'Neil 的"), QStringLiteral("O'Neil"), true, today.addDays(-2));
+    if (!m_fixture->server) // no empty text in a date column on the server
+        m_data->connection()->exec(
+            QStringLiteral("insert into T_Schedule (Subject, Awoke, AwokeDate, F_User) values ('空日期', 1, '', '张三')"));
+    login(QStringLiteral("张三"), true, 0);
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=0\n"));
+    auto w = reminders();
+    QCOMPARE(overdueShown(w.get()), (Texts{"三十天前 30", "三天前 3", "三天前二 3", "昨天 1"}));
+    QCOMPARE(subjects(child<Dataset>(w, "Qry_Awoke")), Texts{"今天"});
+    login(QStringLiteral("O'Neil"));
+    auto other = reminders();
+    QCOMPARE(overdueShown(other.get()), Texts{"O'Neil 的 2"});
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
+}
+
+void TestActivityLog::overdueDaysSetting_data()
+{
+    QTest::addColumn<QString>("ini"); // the [otherInfo] lines besides awoke and Day
+    QTest::addColumn<int>("shownDays");
+    QTest::addColumn<Texts>("listed");
+    QTest::newRow("not set: 30 days") << QString() << 30 << Texts{"三十天前", "七天前", "昨天"};
+    QTest::newRow("seven") << QStringLiteral("OverdueDays=7\n") << 7 << Texts{"七天前", "昨天"};
+    QTest::newRow("one") << QStringLiteral("overduedays=1\n") << 1 << Texts{"昨天"};
+    QTest::newRow("a year") << QStringLiteral("OverdueDays=365\n") << 365 << Texts{"一年前", "三十一天前", "三十天前", "七天前", "昨天"};
+    QTest::newRow("zero: 30 days") << QStringLiteral("OverdueDays=0\n") << 30 << Texts{"三十天前", "七天前", "昨天"};
+    QTest::newRow("no number: 30 days") << QStringLiteral("OverdueDays=abc\n") << 30 << Texts{"三十天前", "七天前", "昨天"};
+}
+
+// The days kept limit the list; a change of them is written at once and lists again.
+void TestActivityLog::overdueDaysSetting()
+{
+    QFETCH(QString, ini);
+    QFETCH(int, shownDays);
+    QFETCH(Texts, listed);
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("昨天"), QStringLiteral("张三"), true, today.addDays(-1));
+    addReminder(QStringLiteral("七天前"), QStringLiteral("张三"), true, today.addDays(-7));
+    addReminder(QStringLiteral("八天前不提醒"), QStringLiteral("张三"), false, today.addDays(-8));
+    addReminder(QStringLiteral("三十天前"), QStringLiteral("张三"), true, today.addDays(-30));
+    addReminder(QStringLiteral("三十一天前"), QStringLiteral("张三"), true, today.addDays(-31));
+    addReminder(QStringLiteral("一年前"), QStringLiteral("张三"), true, today.addDays(-365));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n") + ini);
+    auto w = reminders();
+    auto *spin = child<QSpinBox>(w, "overdueDaysSpin");
+    QCOMPARE(spin->value(), shownDays);
+    QCOMPARE(subjects(child<Dataset>(w, "Qry_Overdue")), listed);
+    // Showing the stored value writes nothing back.
+    QCOMPARE(writtenSettings().readString(QStringLiteral("otherInfo"), QStringLiteral("OverdueDays")),
+             ini.section(QLatin1Char('='), 1).trimmed());
+
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("31"));
+    QTest::keyClick(spin, Qt::Key_Enter);
+    QCOMPARE(spin->value(), 31);
+    QCOMPARE(writtenSettings().readInteger(QStringLiteral("otherInfo"), QStringLiteral("OverdueDays"), -1), 31);
+    QCOMPARE(subjects(child<Dataset>(w, "Qry_Overdue")), (Texts{"三十一天前", "三十天前", "七天前", "昨天"}));
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
+}
+
+// 不再提醒 clears the tick of the chosen schedule, nothing else of it and nothing of the
+// others; it leaves the overdue list and the refreshed lists show the rest.
+void TestActivityLog::stopRemindingClearsOnlyAwoke()
+{
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("五天前"), QStringLiteral("张三"), true, today.addDays(-5));
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3));
+    addReminder(QStringLiteral("明天"), QStringLiteral("张三"), true, today.addDays(1));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n"));
+    QStringList expected = scheduleRows();
+    auto w = reminders();
+    QCOMPARE(overdueShown(w.get()), (Texts{"五天前 5", "三天前 3"}));
+    child<DataGrid>(w, "overdueGrid")->selectRow(1);
+    QTest::mouseClick(child<QPushButton>(w, "stopRemindingButton"), Qt::LeftButton);
+
+    QCOMPARE(overdueShown(w.get()), Texts{"五天前 5"});
+    QCOMPARE(subjects(child<Dataset>(w, "Qry_Awoke")), Texts{"明天"});
+    expected[1].replace(QStringLiteral("|on|2026-12-11|"), QStringLiteral("|off|2026-12-11|"));
+    QCOMPARE(scheduleRows(), expected);
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
+    // Gone for good: not overdue at the next showing either.
+    QTest::mouseClick(child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
+    auto again = reminders();
+    QCOMPARE(overdueShown(again.get()), Texts{"五天前 5"});
+}
+
+void TestActivityLog::rescheduleMovesReminder_data()
+{
+    QTest::addColumn<int>("daysAhead"); // the new date, from today; 0 cancels the dialog
+    QTest::addColumn<Texts>("overdueAfter");
+    QTest::addColumn<Texts>("dueAfter"); // the Part's list for Day=2
+    QTest::newRow("in two days") << 2 << Texts{"五天前 5"} << Texts{"三天前"};
+    QTest::newRow("tomorrow") << 1 << Texts{"五天前 5"} << Texts{};
+    QTest::newRow("cancelled") << 0 << Texts{"五天前 5", "三天前 3"} << Texts{};
+}
+
+// 改期 asks a new date and stores it as the reminder date, the tick kept; the reminder
+// leaves the overdue list and is found again by the Part's list on its day. A cancelled
+// question changes nothing.
+void TestActivityLog::rescheduleMovesReminder()
+{
+    QFETCH(int, daysAhead);
+    QFETCH(Texts, overdueAfter);
+    QFETCH(Texts, dueAfter);
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("五天前"), QStringLiteral("张三"), true, today.addDays(-5));
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3), QStringLiteral("北京华信科技股份有限公司"));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=2\n"));
+    QStringList expected = scheduleRows();
+    auto w = reminders();
+    child<DataGrid>(w, "overdueGrid")->selectRow(1);
+    QDate offered;
+    QString told;
+    w->rescheduleDialog = [&](const QDate &day, const QString &what) {
+        offered = day;
+        told = what;
+        return daysAhead == 0 ? QDate() : day.addDays(daysAhead);
+    };
+    QTest::mouseClick(child<QPushButton>(w, "rescheduleButton"), Qt::LeftButton);
+    QCOMPARE(offered, today);
+    QCOMPARE(told, QStringLiteral("北京华信科技股份有限公司：三天前（原定 2026-12-11 提醒，已过期 3 天）"));
+    QCOMPARE(overdueShown(w.get()), overdueAfter);
+    QCOMPARE(subjects(child<Dataset>(w, "Qry_Awoke")), dueAfter);
+    if (daysAhead != 0)
+        expected[1].replace(QStringLiteral("|on|2026-12-11|"),
+                            QStringLiteral("|on|%1|").arg(today.addDays(daysAhead).toString(Qt::ISODate)));
+    QCOMPARE(scheduleRows(), expected);
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
+}
+
+// The question itself: tomorrow offered, no day before today taken, Enter accepts with the
+// date typed, Esc cancels.
+void TestActivityLog::rescheduleDialogOffersTomorrow()
+{
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n"));
+    auto w = reminders();
+    const QList<std::pair<int, QDate>> answers = {{Qt::Key_Escape, today.addDays(-3)}, {Qt::Key_Return, today.addDays(9)}};
+    for (const auto &[key, stored] : answers) {
+        QDate shown, lowest;
+        QString caption = whenModal([&] { QTest::mouseClick(child<QPushButton>(w, "rescheduleButton"), Qt::LeftButton); },
+                                    [&, key = key](QWidget *dialog) {
+                                        auto *edit = child<QDateEdit>(dialog, "newDateEdit");
+                                        shown = edit->date();
+                                        lowest = edit->minimumDate();
+                                        QWidget *focus = dialog->focusWidget();
+                                        QVERIFY(focus == edit || edit->isAncestorOf(focus));
+                                        edit->setDate(today.addDays(9));
+                                        QTest::keyClick(dialog, Qt::Key(key));
+                                    });
+        QCOMPARE(caption, QStringLiteral("改期"));
+        QCOMPARE(shown, today.addDays(1));
+        QCOMPARE(lowest, today);
+        QCOMPARE(QDate::fromString(m_fixture->scalar(QStringLiteral("select AwokeDate from T_Schedule")).toString().left(10),
+                                   Qt::ISODate),
+                 stored);
+    }
+    QCOMPARE(overdueShown(w.get()), Texts{});
+}
+
+void TestActivityLog::overdueChangesOneTransaction_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("不再提醒") << QStringLiteral("stopRemindingButton");
+    QTest::newRow("改期") << QStringLiteral("rescheduleButton");
+}
+
+// Several selected reminders change together: a failure at any of their statements leaves
+// every one as it was, reported, and the list as it was.
+void TestActivityLog::overdueChangesOneTransaction()
+{
+    QFETCH(QString, button);
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("五天前"), QStringLiteral("张三"), true, today.addDays(-5));
+    addReminder(QStringLiteral("四天前"), QStringLiteral("张三"), true, today.addDays(-4));
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n"));
+    const QStringList stored = scheduleRows();
+    auto w = reminders();
+    w->rescheduleDialog = [](const QDate &day, const QString &) { return day.addDays(1); };
+    auto *grid = child<DataGrid>(w, "overdueGrid");
+    auto *press = w->findChild<QPushButton *>(button);
+    // One statement per reminder, then the lists are read again after the commit.
+    for (int n = 1; n <= 4; ++n) {
+        grid->selectAll();
+        QCOMPARE(grid->selectedRows(), (QList<int>{0, 1, 2}));
+        m_messages->shown.clear();
+        if (n <= 3)
+            FaultInjection::failAtStatement(n);
+        QTest::mouseClick(press, Qt::LeftButton);
+        FaultInjection::disarm();
+        if (n > 3)
+            break;
+        QCOMPARE(scheduleRows(), stored);
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->last().kind, Msg::Kind::ErrorReport);
+        QVERIFY2(m_messages->last().text.contains(QStringLiteral("injected fault")), qPrintable(m_messages->last().text));
+        QCOMPARE(overdueShown(w.get()), (Texts{"五天前 5", "四天前 4", "三天前 3"}));
+    }
+    QCOMPARE(overdueShown(w.get()), Texts{});
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
+    if (button == QLatin1String("stopRemindingButton"))
+        QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where Awoke=1")), 0);
+    else
+        QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where Awoke=1 and AwokeDate='2026-12-15'")), 3);
+}
+
+// A reminder deleted or given to another operator at another workstation since the list
+// was read is left alone, and the operator is told.
+void TestActivityLog::overdueRowGoneMeanwhile()
+{
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("五天前"), QStringLiteral("张三"), true, today.addDays(-5));
+    addReminder(QStringLiteral("四天前"), QStringLiteral("张三"), true, today.addDays(-4));
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n"));
+    auto w = reminders();
+    child<DataGrid>(w, "overdueGrid")->selectAll();
+    m_data->connection()->exec(QStringLiteral("delete from T_Schedule where Subject='五天前'"));
+    m_data->connection()->exec(QStringLiteral("update T_Schedule set F_User='李四' where Subject='四天前'"));
+    QTest::mouseClick(child<QPushButton>(w, "stopRemindingButton"), Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("有 2 条提醒已被删除或已转给其他操作员，没有更改。")});
+    QCOMPARE(m_messages->last().title, QStringLiteral("提醒"));
+    QCOMPARE(overdueShown(w.get()), Texts{});
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where Subject='四天前' and Awoke=1")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where Subject='三天前' and Awoke=0")), 1);
+}
+
+// A database that can only be read lists overdue reminders but offers no change.
+void TestActivityLog::overdueOnReadOnlyDatabase()
+{
+    SKIP_ON_SERVER(*m_fixture, "a database file opened for reading only");
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n"));
+    m_data->switchDatabase(m_data->databasePath(), true);
+    QVERIFY(m_data->isReadOnly());
+    auto w = reminders();
+    QCOMPARE(overdueShown(w.get()), Texts{"三天前 3"});
+    QVERIFY(!child<QPushButton>(w, "stopRemindingButton")->isEnabled());
+    QVERIFY(!child<QPushButton>(w, "rescheduleButton")->isEnabled());
+    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('|'))));
+}
+
+// With the pop-up at start switched on, the window opens at start although the Part's
+// list is empty, when overdue reminders wait; it starts on them.
+void TestActivityLog::startPopUpForOverdueOnly()
+{
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n"));
+    m_main->show();
+    m_main->reminderTimer->setInterval(10);
+    int shown = 0;
+    QStringList due, overdue;
+    QString focused;
+    std::function<void()> watch;
+    watch = [&] {
+        if (auto *w = qobject_cast<TFrm_Awoke *>(QApplication::activeModalWidget())) {
+            ++shown;
+            due = subjects(child<Dataset>(w, "Qry_Awoke"));
+            overdue = overdueShown(w);
+            focused = w->focusWidget() ? w->focusWidget()->objectName() : QString();
+            QTest::mouseClick(child<QPushButton>(w, "Btn_Exit"), Qt::LeftButton);
+            return;
+        }
+        QTimer::singleShot(5, this, watch);
+    };
+    QTimer::singleShot(0, this, watch);
+    m_main->reminderTimer->start();
+    QTRY_COMPARE(shown, 1);
+    QCOMPARE(due, Texts{});
+    QCOMPARE(overdue, Texts{"三天前 3"});
+    QCOMPARE(focused, QStringLiteral("overdueGrid"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!m_main->reminderTimer->isActive());
+    // Switched off, nothing opens, overdue reminders or not (a window that did open would
+    // be counted and closed).
+    config(QStringLiteral("[otherInfo]\nawoke=1\nDay=1\n"));
+    int polls = 0;
+    std::function<void()> closeAny;
+    closeAny = [&] {
+        if (auto *w = qobject_cast<TFrm_Awoke *>(QApplication::activeModalWidget())) {
+            ++shown;
+            w->reject();
+        }
+        if (++polls < 20)
+            QTimer::singleShot(5, this, closeAny);
+    };
+    QTimer::singleShot(0, this, closeAny);
+    m_main->reminderTimer->start();
+    QTRY_COMPARE(polls, 20);
+    QCOMPARE(shown, 1);
+    QVERIFY(m_main->reminderTimer->isActive());
+    m_main->reminderTimer->stop();
+}
+
+// Tab reaches the overdue list and its buttons in reading order; the accelerators press
+// them; every grid, input and button has a name for a screen reader.
+void TestActivityLog::overdueKeyboardAndNames()
+{
+    const QDate today(2026, 12, 14);
+    Today::Override clock(today);
+    addReminder(QStringLiteral("五天前"), QStringLiteral("张三"), true, today.addDays(-5));
+    addReminder(QStringLiteral("三天前"), QStringLiteral("张三"), true, today.addDays(-3));
+    config(QStringLiteral("[otherInfo]\nawoke=0\nDay=1\n"));
+    auto w = reminders();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(tabChain(child<DataGrid>(w, "reminderGrid")),
+             (Texts{"reminderGrid", "overdueGrid", "stopRemindingButton", "rescheduleButton", "overdueDaysSpin",
+                    "showAtStartCheck", "Edit_Day", "Btn_Refresh", "Btn_Print", "Btn_Exit"}));
+    QCOMPARE(child<QLabel>(w, "overdueDaysLabel")->buddy(), child<QSpinBox>(w, "overdueDaysSpin"));
+    for (const char *name : {"reminderGrid", "overdueGrid", "overdueDaysSpin", "stopRemindingButton", "rescheduleButton"}) {
+        QWidget *widget = child<QWidget>(w, name);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(face && !face->text(QAccessible::Name).trimmed().isEmpty(), name);
+    }
+    QCOMPARE(child<QWidget>(w, "overdueGrid")->accessibleName(), QStringLiteral("已过期的提醒"));
+
+    // Alt+N on the current row (the first after showing).
+    child<DataGrid>(w, "overdueGrid")->setFocus();
+    QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier); // the button clicks after its press shows
+    QTRY_COMPARE(overdueShown(w.get()), Texts{"三天前 3"});
+    // Alt+D asks the date.
+    int asked = 0;
+    w->rescheduleDialog = [&](const QDate &, const QString &) { ++asked; return QDate(); };
+    QTest::keyClick(w.get(), Qt::Key_D, Qt::AltModifier);
+    QTRY_COMPARE(asked, 1);
+    QCOMPARE(child<QPushButton>(w, "stopRemindingButton")->text(), QStringLiteral("不再提醒(&N)"));
+    QCOMPARE(child<QPushButton>(w, "rescheduleButton")->text(), QStringLiteral("改期(&D)..."));
+}
+
 // ------------------------------------------------------------------ screenshots
 
 void TestActivityLog::screenshots()
@@ -1042,6 +1523,31 @@ void TestActivityLog::screenshots()
     auto w = reminders();
     QTest::qWait(50);
     QVERIFY(w->grab().save(QDir(folder).filePath(QStringLiteral("reminders.png"))));
+    w->close();
+
+    // Overdue reminders of customers with long names, after a holiday; the window as it
+    // opens and filling a 1366x768 screen.
+    const QDate today = QDate::currentDate();
+    addReminder(QStringLiteral("春节前约定的年度合同续签回访"), QStringLiteral("张三"), true, today.addDays(-12),
+                QStringLiteral("北京华信科技股份有限公司第二分公司（海淀区中关村软件园）"));
+    addReminder(QStringLiteral("寄送样品"), QStringLiteral("张三"), true, today.addDays(-5),
+                QStringLiteral("深圳市新世纪国际贸易有限责任公司"));
+    addReminder(QStringLiteral("报价跟进"), QStringLiteral("张三"), true, today.addDays(-3),
+                QStringLiteral("内蒙古自治区呼和浩特市东方草原乳业集团有限公司"));
+    addReminder(QStringLiteral("电话确认到货"), QStringLiteral("张三"), true, today.addDays(-1),
+                QStringLiteral("上海浦东新区陆家嘴金融贸易区信息咨询服务中心"));
+    auto overdue = reminders();
+    QTest::qWait(50);
+    QVERIFY(overdue->grab().save(QDir(folder).filePath(QStringLiteral("reminders_overdue.png"))));
+    overdue->resize(1366, 768);
+    QTest::qWait(50);
+    QVERIFY(overdue->grab().save(QDir(folder).filePath(QStringLiteral("reminders_overdue_1366.png"))));
+    TFrm_Reschedule ask(today, QStringLiteral("北京华信科技股份有限公司第二分公司（海淀区中关村软件园）：春节前约定的年度合同续签回访"
+                                              "（原定 %1 提醒，已过期 12 天）").arg(today.addDays(-12).toString(Qt::ISODate)),
+                        overdue.get());
+    ask.show();
+    QTest::qWait(50);
+    QVERIFY(ask.grab().save(QDir(folder).filePath(QStringLiteral("reminders_reschedule.png"))));
 }
 
 QTEST_MAIN(TestActivityLog)

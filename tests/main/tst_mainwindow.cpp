@@ -162,6 +162,7 @@ const char *const ExpectedMenus = R"(系统设置(&X)
     DelContact 删除&D
   -
   Cust_Duplicates 查找重复客户
+  Sys_Recycle 回收站
   -
   Sys_Other 其它管理
   -

@@ -47,7 +47,7 @@ public:
         }
         m_created = true;
         const Result loaded = runScript(Schema::schemaSql(SqlEngine::Postgres) + QLatin1Char('\n')
-                                        + Schema::searchKeySql(SqlEngine::Postgres) + QLatin1Char('\n')
+                                        + Schema::addedTablesSql(SqlEngine::Postgres) + QLatin1Char('\n')
                                         + Schema::initialRowsSql(SqlEngine::Postgres));
         if (loaded.exitCode != 0)
             m_error = QStringLiteral("the server schema did not load: ") + loaded.errors;

@@ -667,6 +667,8 @@ void TestDataTools::clearTicked()
     TFrm_ClearData window(f->main.get(), f->main.get());
     window.show();
     QCOMPARE(window.windowTitle(), QStringLiteral("数据初始化"));
+    // Clearing is a real deletion, unlike the deletions that go to the recycle bin.
+    QCOMPARE(child<QLabel>(&window, "notRecycledLabel")->text(), QStringLiteral("清除的数据不放入回收站, 清除后不能恢复。"));
     auto *list = child<QListWidget>(&window, "CLB_Data");
     QCOMPARE(list->count(), 9);
     QCOMPARE(list->item(0)->text(), QStringLiteral("清空客户资料"));

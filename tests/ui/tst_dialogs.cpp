@@ -3,6 +3,7 @@
 #include "activities/TFrm_AddDaily.h"
 #include "activities/TFrm_AddSchedule.h"
 #include "activities/TFrm_Awoke.h"
+#include "activities/TFrm_Reschedule.h"
 #include "app/TFrm_ChangePass.h"
 #include "app/TFrm_Login.h"
 #include "customers/TFrm_AddContact.h"
@@ -156,6 +157,8 @@ QDialog *TestDialogs::make(const QString &name)
         return new TFrm_Email(m_main, m_main);
     if (name == QLatin1String("reminders"))
         return new TFrm_Awoke(m_main, m_main);
+    if (name == QLatin1String("reschedule"))
+        return new TFrm_Reschedule(QDate::currentDate(), QStringLiteral("华信科技：回访"), m_main);
     if (name == QLatin1String("category")) {
         auto *tree = new TFrm_Tree(m_main, m_main);
         tree->rootCaption = QStringLiteral("客户分类");
@@ -386,6 +389,7 @@ void TestDialogs::firstInputHasFocus_data()
     QTest::newRow("search") << "search" << 1 << "Edit_custname";
     QTest::newRow("batch") << "batch" << 1 << "Edit_Category";
     QTest::newRow("email") << "email" << 1 << "fileNameEdit";
+    QTest::newRow("reschedule") << "reschedule" << 1 << "newDateEdit";
 }
 
 // A new record starts with the focus in its first input, ready for typing.
@@ -410,7 +414,7 @@ void TestDialogs::everyDialog_data()
 {
     QTest::addColumn<QString>("dialog");
     for (const char *d : {"customer", "customer edit", "contact", "schedule", "schedule edit", "diary", "search",
-                          "columns", "batch", "email", "reminders", "category", "password", "login", "import", "about"})
+                          "columns", "batch", "email", "reminders", "reschedule", "category", "password", "login", "import", "about"})
         QTest::newRow(d) << d;
 }
 

@@ -1,6 +1,8 @@
 #include "Customers.h"
+#include "store/History.h"
 #include "Run.h"
 #include "ColumnChoice.h"
+#include "store/Connection.h"
 #include "store/Dataset.h"
 #include "store/SearchKeys.h"
 
@@ -319,8 +321,25 @@ int setMainContact(Connection *connection, const QVariant &code, const QString &
 
 int setCategory(Connection *connection, const QVariant &code, const QString &categoryCode)
 {
-    return execute(connection, QStringLiteral("Update Custom set Category=:Category where CustCode=:CustCode"),
-                   {{QStringLiteral("Category"), categoryCode}, {CustCode, code}});
+    // The old category goes into the history in the transaction of the change.
+    const bool own = !connection->inTransaction();
+    if (own)
+        connection->begin();
+    try {
+        const QVariant old = Run::scalar(*connection, QStringLiteral("select Category from custom where CustCode=:CustCode"),
+                                         {{"CustCode", code}});
+        const int changed = execute(connection, QStringLiteral("Update Custom set Category=:Category where CustCode=:CustCode"),
+                                    {{QStringLiteral("Category"), categoryCode}, {CustCode, code}});
+        if (changed > 0)
+            History::record(*connection, code, {}, {{QStringLiteral("Category"), old, categoryCode}});
+        if (own)
+            connection->commit();
+        return changed;
+    } catch (...) {
+        if (own)
+            connection->rollback();
+        throw;
+    }
 }
 
 } // namespace Customers

@@ -1,4 +1,5 @@
 #include "Duplicates.h"
+#include "store/History.h"
 #include "Run.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
@@ -373,8 +374,16 @@ MergeResult merge(Connection &connection, qint64 keep, const QList<qint64> &othe
             return code;
         };
         const QVariant keptCode = codeOf(keep);
-        // The kept customer's fields as the clerk chose them.
+        // The kept customer's fields as the clerk chose them, each change in its history.
         if (!values.isEmpty()) {
+            QList<History::Change> changes;
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                changes.append({it.key(),
+                                Run::scalar(connection, QStringLiteral("select [%1] from custom where CustID=:CustID")
+                                                            .arg(Run::requireIdentifier(it.key(), QStringLiteral("列名"))),
+                                            {{"CustID", keep}}),
+                                it.value()});
+            History::record(connection, keptCode, {}, changes);
             QStringList sets;
             for (auto it = values.cbegin(); it != values.cend(); ++it)
                 sets.append(QStringLiteral("[%1]=:%1").arg(Run::requireIdentifier(it.key(), QStringLiteral("列名"))));
@@ -403,6 +412,10 @@ MergeResult merge(Connection &connection, qint64 keep, const QList<qint64> &othe
             if (other == keep)
                 continue;
             const QVariant code = codeOf(other);
+            const QString otherName = Run::scalar(connection, QStringLiteral("select Company from custom where CustID=:CustID"),
+                                                  {{"CustID", other}}).toString();
+            History::record(connection, keptCode, {},
+                            {{QStringLiteral("(合并)"), QVariant(), QStringLiteral("%1 %2").arg(code.toString(), otherName)}});
             const Run::Values moved = {{"Name", keptName}, {"Kept", keptCode}, {"Code", code}};
             // Contacts that were the other customer's main contact stop being main here; the
             // kept customer's main contact is chosen below.

@@ -1,4 +1,5 @@
 #include "Import.h"
+#include "store/History.h"
 #include "Run.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
@@ -6,6 +7,8 @@
 #include "store/SqlDialect.h"
 #include "store/SearchKeys.h"
 #include "store/Transaction.h"
+
+#include <QDateTime>
 
 namespace Import {
 
@@ -89,11 +92,13 @@ void fillEmptyFields(Connection &connection, qint64 custId, const QStringList &c
         return; // deleted meanwhile: nothing to fill
     QStringList sets;
     QStringList bound;
+    QList<History::Change> changes;
     for (int i = 0; i < columns.size() && i < values.size(); ++i) {
         if (!stored.value(i).toString().trimmed().isEmpty() || values.at(i).trimmed().isEmpty())
             continue;
         sets.append(QStringLiteral("%1=?%2").arg(quoted.at(i)).arg(bound.size() + 1));
         bound.append(values.at(i));
+        changes.append({columns.at(i), stored.value(i), values.at(i)});
     }
     if (sets.isEmpty())
         return;
@@ -106,6 +111,25 @@ void fillEmptyFields(Connection &connection, qint64 custId, const QStringList &c
     update.bind(int(bound.size()) + 1, custId);
     update.step();
     SearchKeys::rowWritten(connection, QStringLiteral("custom"), custId);
+    History::record(connection, Run::scalar(connection, QStringLiteral("select CustCode from custom where CustID=:CustID"),
+                                            {{"CustID", custId}}),
+                    {}, changes);
+}
+
+void recordImported(Connection &connection, qint64 firstCustId, const QString &how)
+{
+    if (!connection.isTable(QStringLiteral("T_History")))
+        return;
+    // One statement for every imported customer: a line each, saying where it came from.
+    Statement insert(connection, SqlDialect::toEngine(
+        QStringLiteral("insert into T_History (CustCode, FieldName, NewValue, F_User, ChangedAt) "
+                       "select CustCode, '(新增)', :How, :User, :At from custom where CustID>=:First"),
+        connection.engine()));
+    insert.bind(1, how);
+    insert.bind(2, History::operatorName());
+    insert.bind(3, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    insert.bind(4, firstCustId);
+    insert.step();
 }
 
 qint64 highestKey(Connection &connection, const QString &column, const QString &table)

@@ -51,6 +51,8 @@ QStringList columnsOf(Connection &connection, const QString &table);
 // its search keys follow. A customer deleted meanwhile is left alone.
 void fillEmptyFields(Connection &connection, qint64 custId, const QStringList &columns, const QStringList &values);
 // The largest value of an autonumber column (0 for an empty table).
+// Writes the history line of every customer imported with keys from firstCustId on.
+void recordImported(Connection &connection, qint64 firstCustId, const QString &how);
 qint64 highestKey(Connection &connection, const QString &column, const QString &table);
 qint64 highestCustomerCode(Connection &connection);
 

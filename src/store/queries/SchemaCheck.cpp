@@ -34,7 +34,7 @@ SchemaShape shapeOf(Connection &connection)
         "select type, name, coalesce(sql, ''), tbl_name from sqlite_master where name not like 'sqlite_%' order by type, name"));
     // The search-key tables are derived from the rows and made again at opening where they
     // are missing, so a file from before them, or one with them, is the same shape.
-    const QStringList derived = Schema::searchKeyTables();
+    const QStringList derived = Schema::addedTables();
     QStringList tableList;
     while (objects.step()) {
         if (derived.contains(objects.value(3).toString(), Qt::CaseInsensitive))

@@ -1,3 +1,7 @@
+-- Tables added after the first release. Every new database has them; a database from
+-- before them gets them when the program opens it (Schema::addMissingTables), and the
+-- checks of restore and opening accept a database without them.
+
 -- Search keys: what the program derives from names and numbers so that a customer, a
 -- contact or goods is found by the pinyin a clerk types, and a likely duplicate customer
 -- by its company name, person, phone or e-mail written in a normal form. Each row repeats
@@ -40,3 +44,32 @@ CREATE TABLE T_GoodsKey (
   SrcName        VARCHAR(50),
   NamePinyin     LONGTEXT
 );
+
+-- The recycle bin: what a deletion removed, kept whole so that it can be put back. Rows
+-- holds every removed row of every table, as JSON ({"tables":[{"table":…,"columns":[…],
+-- "rows":[[…],…]}]}); Title says what it was and what it took along.
+CREATE TABLE T_Recycle (
+  RecycleID      INTEGER PRIMARY KEY AUTOINCREMENT,
+  Kind           VARCHAR(20),
+  Title          VARCHAR(255),
+  Rows           LONGTEXT,
+  F_User         VARCHAR(50),
+  DeletedAt      VARCHAR(20)
+);
+
+CREATE INDEX idx_T_Recycle_DeletedAt ON T_Recycle (DeletedAt);
+
+-- The change history of customers and contacts: one row per field changed, written in the
+-- transaction of the change. ContactID is empty for a change of the customer itself.
+CREATE TABLE T_History (
+  HistoryID      INTEGER PRIMARY KEY AUTOINCREMENT,
+  CustCode       VARCHAR(20),
+  ContactID      INTEGER,
+  FieldName      VARCHAR(50),
+  OldValue       LONGTEXT,
+  NewValue       LONGTEXT,
+  F_User         VARCHAR(50),
+  ChangedAt      VARCHAR(20)
+);
+
+CREATE INDEX idx_T_History_CustCode ON T_History (CustCode);
