@@ -2,6 +2,7 @@
 # The README's two commands on a truly fresh Debian 12, as a new user runs them.
 #
 #   bash scripts/fresh-check.sh [root|run|test|all]     (as root; default: all)
+#   bash scripts/fresh-check.sh package [DEB]           (as root)
 #
 # Builds a minimal bookworm root once (debootstrap --variant=minbase, the machine's own
 # apt sources, then only git and ca-certificates added) and keeps it as a tarball under
@@ -12,6 +13,12 @@
 #          the program is stopped
 #   test   bash scripts/test.sh, to its end
 #   root   only builds the cached root
+#   package  the Debian package instead of the source: DEB, or one cpack -G DEB makes from
+#          build/ (after scripts/build.sh). `apt-get install ./kehu_….deb` alone must bring
+#          everything (no library left unresolved); then, as the ordinary user "clerk", kehu
+#          under xvfb-run (installed for the check after the package) until the login window
+#          shows, with the clerk's database made in their home; then `apt-get remove kehu`
+#          must leave no file of the package and the clerk's data as it was
 # Prints each phase's wall time and, for a phase that fails, the first failing line; the
 # whole output of each phase stays in $KEHU_FRESH_WORK/<phase>.log. Exits non-zero when a
 # phase fails. Not part of the test command: it takes longer than the test command itself.
@@ -19,7 +26,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 phases=${1:-all}
-case "$phases" in root|run|test|all) ;; *) echo "usage: $0 [root|run|test|all]" >&2; exit 2 ;; esac
+case "$phases" in root|run|test|all|package) ;; *) echo "usage: $0 [root|run|test|all] | package [DEB]" >&2; exit 2 ;; esac
+deb=${2:-}
 [ "$(id -u)" -eq 0 ] || { echo "fresh-check.sh: debootstrap and chroot need root" >&2; exit 2; }
 
 cache=${KEHU_FRESH_CACHE:-/var/cache/kehu-fresh-check}
@@ -132,7 +140,7 @@ fi
 mkdir -p "$root"
 tar -C "$root" -xf "$pristine"
 mkdir -p "$root/root/kehu"
-git -C "$source_dir" ls-files -z --cached --others --exclude-standard \
+[ "$phases" = package ] || git -C "$source_dir" ls-files -z --cached --others --exclude-standard \
   | (cd "$source_dir" && tar --null -T - -cf -) | tar -C "$root/root/kehu" -xf -
 mount_root
 
@@ -146,14 +154,11 @@ first_failure() {
   grep -m1 -E "\*\*\*Failed|FAIL!|Error [0-9]+|error:|cannot find|E: |No such file|not found" "$1" || tail -1 "$1"
 }
 
-if [ "$phases" = run ] || [ "$phases" = all ]; then
-  echo "== bash scripts/run.sh (until the login window shows)"
-  started=$(date +%s)
-  log=$work/run.log
-  setsid chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd /root/kehu && exec bash scripts/run.sh' >"$log" 2>&1 &
-  program_pid=$!
+# Waits (from the phase's start, up to run_timeout) until the program started as
+# program_pid shows its login window "登录" on the virtual display xvfb-run made inside the
+# root; sets shown to the window's id, empty when it never showed.
+wait_for_login() {
+  local started=$1 lock auth display window
   shown=""
   while [ "$(seconds_since "$started")" -lt "$run_timeout" ] && kill -0 "$program_pid" 2>/dev/null; do
     sleep 5
@@ -171,6 +176,68 @@ if [ "$phases" = run ] || [ "$phases" = all ]; then
     done
     [ -n "$shown" ] && break
   done
+}
+
+if [ "$phases" = package ]; then
+  echo "== the Debian package on a fresh root"
+  if [ -z "$deb" ]; then
+    mkdir -p "$work/deb"
+    (cd build && cpack -G DEB -B "$work/deb") >"$work/cpack.log" 2>&1 || {
+      echo "cpack failed (build/ built?): see $work/cpack.log" >&2; exit 1; }
+    deb=$(ls "$work"/deb/kehu_*_amd64.deb | head -1)
+  fi
+  cp "$deb" "$root/tmp/"
+  name=$(basename "$deb")
+  log=$work/package.log
+  started=$(date +%s)
+  if in_root apt-get update >"$log" 2>&1 \
+     && in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "./tmp/$name" >>"$log" 2>&1; then
+    report "apt-get install ./$name: installed in $(seconds_since "$started") s"
+  else
+    status=1
+    report "apt-get install ./$name: FAILED: $(first_failure "$log")"
+  fi
+  unresolved=$(in_root sh -c 'ldd /usr/lib/kehu/kehu /usr/lib/kehu/kehu-cli | grep "not found"' || true)
+  [ -z "$unresolved" ] && report "every library of kehu and kehu-cli resolves" \
+    || { status=1; report "libraries left unresolved: $unresolved"; }
+  # The virtual display is the check's, not the package's: installed after it.
+  in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends xvfb xauth >>"$log" 2>&1
+  in_root useradd --create-home --shell /bin/bash clerk
+  started=$(date +%s)
+  setsid chroot "$root" /usr/bin/env -i TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    runuser -u clerk -- sh -c 'cd && exec xvfb-run -a -s "-screen 0 1280x800x24" kehu' >"$work/kehu.log" 2>&1 &
+  program_pid=$!
+  wait_for_login "$started"
+  stop_program
+  database=$root/home/clerk/.local/share/kehu/DataBase/Custom.mdb
+  # Owned by clerk as the root knows clerk (the machine may give that number another name).
+  if [ -n "$shown" ] && [ "$(stat -c %u "$database" 2>/dev/null)" = "$(in_root id -u clerk)" ]; then
+    report "kehu as clerk: login window after $(seconds_since "$started") s, database in /home/clerk/.local/share/kehu"
+  else
+    status=1
+    report "kehu as clerk: FAILED (window: ${shown:-none}, database: $(ls -l "$database" 2>&1)): $(tail -3 "$work/kehu.log")"
+  fi
+  in_root dpkg -L kehu | sort >"$work/package-files"
+  in_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y kehu >>"$log" 2>&1
+  left=$(while read -r f; do if [ -e "$root$f" ] && [ ! -d "$root$f" ]; then echo "$f"; fi; done <"$work/package-files")
+  left+=$(ls -d "$root/usr/lib/kehu" "$root/usr/share/kehu" 2>/dev/null || true)
+  if [ -z "$left" ] && [ -f "$database" ]; then
+    report "apt-get remove kehu: no file of the package left; the clerk's database kept"
+  else
+    status=1
+    report "apt-get remove kehu: left ${left:-nothing}; clerk's database: $(ls "$database" 2>&1)"
+  fi
+fi
+
+if [ "$phases" = run ] || [ "$phases" = all ]; then
+  echo "== bash scripts/run.sh (until the login window shows)"
+  started=$(date +%s)
+  log=$work/run.log
+  setsid chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c 'cd /root/kehu && exec bash scripts/run.sh' >"$log" 2>&1 &
+  program_pid=$!
+  wait_for_login "$started"
   stop_program
   elapsed=$(seconds_since "$started")
   if [ -n "$shown" ]; then

@@ -32,6 +32,11 @@ PACKAGES=(
   poppler-utils perl
   # the server engine's client library, and a server for the tests that run against one
   libpq-dev postgresql postgresql-contrib
+  # the Debian package (cpack -G DEB, scripts/test.sh checks it): dpkg-shlibdeps (dpkg-dev)
+  # finds its library dependencies; the manual pages are written with pandoc from Markdown
+  # and checked with man; the PNG icons are drawn from the SVG with rsvg-convert; lintian,
+  # appstreamcli and desktop-file-validate check the package, its metadata and menu entry
+  dpkg-dev pandoc man-db librsvg2-bin lintian appstream desktop-file-utils
 )
 
 missing=()

@@ -28,7 +28,7 @@ TFrm_Login::TFrm_Login(Session *session, SetOperator setOperator, QWidget *paren
     setFixedWidth(420);
     // The picture across the top carries the two hint lines; failure to load it is ignored.
     QPixmap picture;
-    if (picture.load(ProgramDir::file(QStringLiteral("IMG/Login.jpg"))))
+    if (picture.load(ProgramDir::readableFile(QStringLiteral("IMG/Login.jpg"))))
         ui->picture->setPixmap(picture);
 
     connect(ui->Btn_ok, &QPushButton::clicked, this, &TFrm_Login::pressOK);

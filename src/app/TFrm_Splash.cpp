@@ -10,7 +10,7 @@ TFrm_Splash::TFrm_Splash(QWidget *parent)
 {
     setObjectName(QStringLiteral("Frm_Splash"));
     QPixmap picture;
-    if (picture.load(ProgramDir::file(QStringLiteral("IMG/Splash.bmp")))) {
+    if (picture.load(ProgramDir::readableFile(QStringLiteral("IMG/Splash.bmp")))) {
         setPixmap(picture); // a missing or broken picture leaves the window blank
         resize(picture.size());
     } else {

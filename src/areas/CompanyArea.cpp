@@ -1,6 +1,7 @@
 #include "CompanyArea.h"
 #include "SharedQuery.h"
 
+#include "store/ProgramDir.h"
 #include "store/queries/Shared.h"
 
 CompanyArea::CompanyArea(QObject *parent) : QObject(parent)
@@ -41,8 +42,9 @@ ReportTemplate *CompanyArea::report(const QString &name) const
     return nullptr;
 }
 
-void CompanyArea::loadReports(const QString &programDir)
+void CompanyArea::loadReports()
 {
+    // Each template from this person's copy where the designer saved one, else as delivered.
     for (const auto &report : m_reports)
-        report->load(programDir);
+        report->load(ProgramDir::readableBase(report->relativeFile()));
 }

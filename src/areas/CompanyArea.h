@@ -33,7 +33,7 @@ public:
     const std::vector<std::unique_ptr<ReportTemplate>> &reports() const { return m_reports; }
     ReportTemplate *report(const QString &name) const;
     // Reads every template from the program directory; a missing one is skipped.
-    void loadReports(const QString &programDir);
+    void loadReports();
 
 private:
     Dataset *m_info;

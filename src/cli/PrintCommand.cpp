@@ -53,7 +53,7 @@ std::optional<Report::ReportDocument> loadTemplate(const QString &name, const QS
                                                    const QString &contactVariable)
 {
     ReportTemplate report(name, file, contactVariable);
-    report.load(ProgramDir::path());
+    report.load(ProgramDir::readableBase(file));
     QString error;
     auto document = report.document(&error);
     if (!document)
@@ -111,7 +111,7 @@ int printBill(QStringList args, const QString &database)
         values.addDataset(QStringLiteral("Custom"), &customer);
         values.addDataset(QStringLiteral("Bill"), &header);
         values.addDataset(QStringLiteral("Info"), &info);
-        Report::ReportRenderer renderer(*document, &values, ProgramDir::path());
+        Report::ReportRenderer renderer(*document, &values, ProgramDir::deliveredPath());
         renderer.setObjectText(QStringLiteral("Memo_BigMoney"), inCapitals);
         return writePdf(renderer, lines.recordCount(), pdf);
     } catch (const DbError &failure) {
@@ -282,7 +282,7 @@ int printReport(QStringList args, const QString &database)
         contact.useMainContact = everyContact ? 0 : 1;
         contact.defaultContact = defaultContact;
         ReportContact::provide(values, contact, rows, variable);
-        Report::ReportRenderer renderer(*document, &values, ProgramDir::path());
+        Report::ReportRenderer renderer(*document, &values, ProgramDir::deliveredPath());
         if (firstLabel > 0)
             renderer.setFirstLabel(firstLabel);
         return writePdf(renderer, rows.recordCount(), pdf);

@@ -183,13 +183,20 @@ int main(int argc, char **argv)
         usage(stdout);
         return 0;
     }
-    QString database = ProgramDir::file(QStringLiteral("DataBase/Custom.mdb"));
+    QString database = ProgramDir::databaseFile();
     const int db = args.indexOf(QStringLiteral("--db"));
     if (db >= 0) {
         if (db + 1 >= args.size())
             return usage();
         database = args.at(db + 1);
         args.remove(db, 2);
+    } else {
+        // The database the program would open: an installed program's first use by a
+        // person copies the delivered database into their home, whichever of the two
+        // comes first.
+        QString unprovided;
+        if (!ProgramDir::provideDatabase(&unprovided))
+            std::fprintf(stderr, "%s\n", unprovided.toUtf8().constData());
     }
     // Like libpq's PGPASSWORD: the environment, not the arguments others may read.
     const QByteArray givenKey = qgetenv("KEHU_DB_KEY");

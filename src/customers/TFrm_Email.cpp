@@ -60,7 +60,7 @@ void TFrm_Email::setRange(int range)
 
 QString TFrm_Email::exportPath(const QString &baseName)
 {
-    return ProgramDir::file(QStringLiteral("Export/")) + baseName.trimmed() + QStringLiteral(".txt");
+    return ProgramDir::exportFolder() + QLatin1Char('/') + baseName.trimmed() + QStringLiteral(".txt");
 }
 
 void TFrm_Email::start()
@@ -86,7 +86,7 @@ void TFrm_Email::start()
     }
 
     const QString path = exportPath(baseName);
-    QDir().mkpath(ProgramDir::file(QStringLiteral("Export")));
+    QDir().mkpath(ProgramDir::exportFolder());
     // Written beside the target and put in its place only when complete, so a failure
     // never leaves half a list behind.
     QSaveFile file(path);

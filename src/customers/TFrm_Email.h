@@ -7,7 +7,8 @@ class Session;
 namespace Ui { class TFrm_Email; }
 
 // E-mail address export: writes the customers' e-mail addresses, one per line, into
-// Export/<name>.txt beside the executable (GBK text, CRLF line ends) and opens the file
+// <export folder>/<name>.txt (Export/ beside the program, ~/Export for an installed one;
+// ProgramDir::exportFolder) (GBK text, CRLF line ends) and opens the file
 // with the desktop's handler.
 class TFrm_Email : public QDialog
 {

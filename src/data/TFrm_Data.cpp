@@ -17,7 +17,12 @@
 TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Frm_Data"));
-    m_settings = std::make_unique<IniSettings>(ProgramDir::file(QStringLiteral("Config.ini")));
+    // An installed program keeps each person's settings and database in their home; the
+    // first start there copies the delivered database (ProgramDir).
+    QString unprovided;
+    if (!ProgramDir::provideDatabase(&unprovided))
+        Messages::box(nullptr, unprovided, Msg::ProgramTitle, Msg::Icon::Warning);
+    m_settings = std::make_unique<IniSettings>(ProgramDir::configFile());
 
     m_customers = new CustomerArea(this);
     m_activities = new ActivityArea(m_customers->list(), this);
@@ -25,7 +30,7 @@ TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
     m_company = new CompanyArea(this);
 
     m_dbConn = Setting::DBConn.read(*m_settings);
-    m_databasePath = databasePathFor(m_dbConn, ProgramDir::path());
+    m_databasePath = databasePathFor(m_dbConn, ProgramDir::dataPath());
     for (;;) {
         try {
             if (!switchDatabaseAskingKey(m_databasePath, nullptr))
@@ -57,7 +62,7 @@ TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
             return;
         }
     }
-    m_company->loadReports(ProgramDir::path()); // a missing template is skipped without a message
+    m_company->loadReports(); // a missing template is skipped without a message
 }
 
 TFrm_Data::~TFrm_Data()

@@ -83,7 +83,7 @@ QString exportPath(const QString &name)
             c = QLatin1Char('_');
     if (base.trimmed().isEmpty())
         base = QStringLiteral("导出");
-    const QString directory = ProgramDir::file(QStringLiteral("Export"));
+    const QString directory = ProgramDir::exportFolder();
     const QString stem = directory + QLatin1Char('/') + base + QLatin1Char('_')
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
     QString path = stem + QStringLiteral(".xlsx");
@@ -105,7 +105,7 @@ QString exportGrid(QWidget *parent, DataGrid *grid, const QString &name)
         Messages::box(parent, QStringLiteral("没有可导出的数据。"), QStringLiteral("提醒"), Msg::Icon::Information);
         return {};
     }
-    const QString directory = ProgramDir::file(QStringLiteral("Export"));
+    const QString directory = ProgramDir::exportFolder();
     if (!QDir().mkpath(directory)) {
         Messages::box(parent, QStringLiteral("无法创建目录 \"%1\"。").arg(QDir::toNativeSeparators(directory)),
                       QStringLiteral("警告"), Msg::Icon::Warning);

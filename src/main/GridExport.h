@@ -13,7 +13,7 @@ class QWidget;
 //     GridExport::exportGrid(this, ui->goodsGrid, QStringLiteral("商品列表"));
 //
 // writes the grid's shown columns, in the order and widths the operator sees them, into
-// a new file under Export/ beside the program and opens it with the desktop's
+// a new file in the export folder (ProgramDir::exportFolder) and opens it with the desktop's
 // spreadsheet program. Row 1 holds the column titles, data row n lands on sheet row
 // n + 1; numbers are written as numbers, dates as dates (shown yyyy-mm-dd as in the
 // grid), everything else as the text the grid shows. An empty grid gives the title row
@@ -39,8 +39,8 @@ QList<Column> shownColumns(const DataGrid *grid);
 bool writeWorkbook(const QString &path, const Dataset &rows, const QList<Column> &columns,
                    const std::function<bool(int rowsWritten)> &progress = {});
 
-// The file an export named `name` goes to: Export/<name>_<yyyyMMdd_hhmmss>.xlsx beside the
-// program, with a number added when that name is already taken.
+// The file an export named `name` goes to: <name>_<yyyyMMdd_hhmmss>.xlsx in the export
+// folder, with a number added when that name is already taken.
 QString exportPath(const QString &name);
 
 // Exports the grid as described above. Returns the path of the written file, or an empty

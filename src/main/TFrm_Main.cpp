@@ -574,7 +574,7 @@ void TFrm_Main::createBuiltinHandlers()
     setHandler(QString::fromLatin1(Cmd::CloseWindow), [this] { m_mdi->closeActiveSubWindow(); });
     setHandler(QString::fromLatin1(Cmd::CloseAllWindows), [this] { m_mdi->closeAllSubWindows(); });
     setHandler(QStringLiteral("Help"), [this] {
-        const QString file = ProgramDir::file(QStringLiteral("Help.chm"));
+        const QString file = ProgramDir::readableFile(QStringLiteral("Help.chm"));
         if (!QFileInfo::exists(file) || !openUrl(QUrl::fromLocalFile(file)))
             Messages::box(this, QStringLiteral("无法打开帮助文件 ") + QDir::toNativeSeparators(file) + QStringLiteral("。"),
                           QStringLiteral("提醒"), Msg::Icon::Information);
@@ -669,7 +669,7 @@ void TFrm_Main::showEvent(QShowEvent *event)
 
 void TFrm_Main::showSequence()
 {
-    for (const QString &directory : {ProgramDir::file(QStringLiteral("Export")), backupDirectory()}) {
+    for (const QString &directory : {ProgramDir::exportFolder(), backupDirectory()}) {
         if (!QDir().mkpath(directory))
             throw std::runtime_error(
                 QStringLiteral("无法创建目录 \"%1\"。").arg(QDir::toNativeSeparators(directory)).toStdString());
@@ -856,5 +856,5 @@ QUrl TFrm_Main::feedbackUrl()
 
 QString TFrm_Main::backupDirectory()
 {
-    return QDir::homePath() + QStringLiteral("/Backup");
+    return ProgramDir::backupFolder();
 }

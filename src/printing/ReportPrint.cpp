@@ -43,7 +43,7 @@ std::shared_ptr<Prepared> prepare(Session *session, const Request &request, QStr
     // The report's callback: the contact name of the printed row.
     if (request.contact.fillContact && request.rows)
         ReportContact::provide(*values, request.contact, *request.rows, report->contactVariable());
-    auto renderer = std::make_unique<Report::ReportRenderer>(std::move(*document), values.get(), ProgramDir::path());
+    auto renderer = std::make_unique<Report::ReportRenderer>(std::move(*document), values.get(), ProgramDir::deliveredPath());
     for (auto it = request.objectTexts.cbegin(); it != request.objectTexts.cend(); ++it)
         renderer->setObjectText(it.key(), it.value());
     if (request.firstLabel > 0)

@@ -822,7 +822,7 @@ void TFrm_Designer::addField()
 
 void TFrm_Designer::addPicture()
 {
-    const QString path = Platform::service().openFileName(this, QStringLiteral("选择图片"), ProgramDir::path(),
+    const QString path = Platform::service().openFileName(this, QStringLiteral("选择图片"), ProgramDir::dataPath(),
                                                            QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"));
     if (path.isEmpty())
         return;
@@ -952,13 +952,13 @@ bool TFrm_Designer::eventFilter(QObject *watched, QEvent *event)
 bool TFrm_Designer::save()
 {
     QString error;
-    if (!m_report->save(ProgramDir::path(), m_document, &error)) {
+    if (!m_report->save(ProgramDir::dataPath(), m_document, &error)) {
         Messages::box(this, error, QStringLiteral("警告"), Msg::Icon::Information);
         return false;
     }
     m_undo->setClean();
     Label_Saved->setText(QStringLiteral("已保存到 %1  (%2)")
-                             .arg(QDir::toNativeSeparators(ProgramDir::file(m_report->relativeFile())),
+                             .arg(QDir::toNativeSeparators(ProgramDir::dataPath() + m_report->relativeFile()),
                                   QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     return true;
 }
@@ -1011,7 +1011,7 @@ void TFrm_Designer::preview()
         Messages::errorReport(this, error.text());
         return;
     }
-    pages->renderer = std::make_unique<ReportRenderer>(m_document, pages->values.get(), ProgramDir::path());
+    pages->renderer = std::make_unique<ReportRenderer>(m_document, pages->values.get(), ProgramDir::deliveredPath());
     TFrm_Preview window(pages, this);
     window.exec();
 }

@@ -45,7 +45,7 @@ bool compactDatabase(Session *session)
     // On a server the server's database is tidied (VACUUM ANALYZE); otherwise always the
     // local file, also when the program works on another one.
     const QString local = Connection::isServerLocation(current) ? current
-                                                                : ProgramDir::file(QStringLiteral("DataBase/Custom.mdb"));
+                                                                : ProgramDir::databaseFile();
     const bool readOnly = database->isReadOnly();
     database->closeConnection();
     bool compacted = false;

@@ -69,7 +69,7 @@ TFrm_Backup::~TFrm_Backup() = default;
 
 QStringList TFrm_Backup::places()
 {
-    QStringList list = {QDir::homePath() + QStringLiteral("/Backup"), ProgramDir::file(QStringLiteral("DataBase"))};
+    QStringList list = {ProgramDir::backupFolder(), ProgramDir::databaseFolder()};
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
         if (!volume.isValid() || !volume.isReady() || volume.isReadOnly())
             continue;
@@ -84,7 +84,7 @@ QStringList TFrm_Backup::places()
 
 QString TFrm_Backup::databaseFile()
 {
-    return ProgramDir::file(QStringLiteral("DataBase/Custom.mdb"));
+    return ProgramDir::databaseFile();
 }
 
 QString TFrm_Backup::database() const

@@ -8,9 +8,10 @@ class IniSettings;
 class Session;
 namespace Ui { class TFrm_Backup; }
 
-// Backup and restore of the database file DataBase/Custom.mdb beside the program
+// Backup and restore of the database file DataBase/Custom.mdb (beside the program, or in
+// the person's data folder for an installed program: ProgramDir::databaseFile)
 // ("数据库备份"). The place list (driveCombo) offers the usual backup places (the
-// Backup folder in the home folder, the program's DataBase folder and the mounted
+// Backup folder in the home folder, the database's DataBase folder and the mounted
 // volumes); the folder (directoryEdit) can also be typed or picked; the list shows
 // the folder's *.mdb files.
 //

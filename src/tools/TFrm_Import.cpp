@@ -276,7 +276,7 @@ void TFrm_Import::showImportedCustomers()
 void TFrm_Import::importCommand(Session *session)
 {
     QWidget *parent = session->dialogParent();
-    const QString path = Platform::openFileName(parent, QStringLiteral("Excel文件导入到数据库"), ProgramDir::path(),
+    const QString path = Platform::openFileName(parent, QStringLiteral("Excel文件导入到数据库"), ProgramDir::dataPath(),
                                                 Spreadsheet::fileFilter());
     if (path.isEmpty())
         return;

@@ -5,6 +5,9 @@
 #include "report/ReportContact.h"
 #include "ui/LookupCombo.h"
 #include "store/Connection.h"
+#include "store/IniSettings.h"
+#include "store/ProgramDir.h"
+#include "store/SettingKeys.h"
 #include "store/queries/Bills.h"
 #include "ui/Messages.h"
 
@@ -12,6 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <utility>
@@ -33,6 +38,7 @@ private slots:
     void startupEndsOnFailedConnection();
     void sharedQueriesAndLinks();
     void reportTemplatesLoadedOrSkipped();
+    void installedProgramKeepsDataInHome();
     void lineAmountOnlyWhileBillEditorExists();
     void lineAmountRounding_data();
     void lineAmountRounding();
@@ -255,6 +261,58 @@ void TestDataModule::reportTemplatesLoadedOrSkipped()
     QVERIFY(!data.company().report(QStringLiteral("fr_Bills"))->hasLayout());
     QCOMPARE(data.company().report(QStringLiteral("fr_EnveLabel"))->relativeFile(), QStringLiteral("Reports/fr_Label.frf"));
     QCOMPARE(data.company().report(QStringLiteral("fr_CustBasic"))->contactVariable(), QStringLiteral("contact_name"));
+}
+
+void TestDataModule::installedProgramKeepsDataInHome()
+{
+    // An installed tree: the executables' folder usr/lib/kehu holds nothing else, the
+    // delivered files lie in usr/share/kehu.
+    QTemporaryDir root;
+    const QString program = root.path() + QStringLiteral("/usr/lib/kehu");
+    const QString shared = root.path() + QStringLiteral("/usr/share/kehu/");
+    QDir().mkpath(program);
+    QDir().mkpath(shared + QStringLiteral("DataBase"));
+    QDir().mkpath(shared + QStringLiteral("Reports"));
+    QVERIFY(QFile::copy(templateDatabase(), shared + QStringLiteral("DataBase/Custom_delivered.mdb")));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(shared + QStringLiteral("Reports/fr_Envelop.frf"), "delivered envelope"));
+    QVERIFY(write(shared + QStringLiteral("Reports/fr_Label.frf"), "delivered label"));
+    const QString home = root.path() + QStringLiteral("/home");
+    QVERIFY(write(home + QStringLiteral("/data/kehu/Reports/fr_Label.frf"), "my label"));
+    ProgramDir::setPath(program);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
+    const auto restore = qScopeGuard([] {
+        ProgramDir::setPath(QString());
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+    });
+
+    {
+        TFrm_Data data;
+        QVERIFY(data.connectOK());
+        QVERIFY(m_messages.shown.isEmpty());
+        // The first start copied the delivered database into the person's data folder.
+        QCOMPARE(data.databasePath(), home + QStringLiteral("/data/kehu/DataBase/Custom.mdb"));
+        QVERIFY(!data.isReadOnly());
+        data.connection()->exec(QStringLiteral("insert into custom (CustCode, Company) values ('990001', '个人的客户')"));
+        // Settings go to the person's Config.ini; nothing is written beside the program.
+        Setting::DBConn.write(data.settings(), QString());
+        QCOMPARE(data.settings().path(), home + QStringLiteral("/config/kehu/Config.ini"));
+        QVERIFY(QFile::exists(home + QStringLiteral("/config/kehu/Config.ini")));
+        QCOMPARE(QDir(program).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        // Templates: the person's own copy before the delivered one.
+        QCOMPARE(data.company().report(QStringLiteral("fr_EnveLabel"))->layout(), QByteArray("my label"));
+        QCOMPARE(data.company().report(QStringLiteral("fr_Envelop"))->layout(), QByteArray("delivered envelope"));
+    }
+    // The next start opens the same database, the customer still in it.
+    TFrm_Data again;
+    QVERIFY(again.connectOK());
+    QCOMPARE(again.connection()->exec(QStringLiteral("update custom set Company=Company where CustCode='990001'")), 1);
 }
 
 void TestDataModule::lineAmountOnlyWhileBillEditorExists()

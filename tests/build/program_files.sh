@@ -53,6 +53,14 @@ installed=$prefix/lib/kehu
 [ -s "$installed/DataBase/Custom.mdb" ] && [ -s "$installed/DataBase/Custom_delivered.mdb" ] \
   && pass "install delivers the database and its delivered copy" || fail "install delivered no database"
 [ -x "$prefix/bin/kehu-cli" ] && pass "install puts kehu-cli in bin/" || fail "no kehu-cli in bin/"
+[ -f "$prefix/share/applications/kehu.desktop" ] && [ -f "$prefix/share/man/man1/kehu-cli.1.gz" ] \
+  && [ -f "$prefix/share/bash-completion/completions/kehu-cli" ] \
+  && pass "install puts the menu entry, manual pages and completion under share/" \
+  || fail "menu entry, manual page or completion missing under share/"
+# The Debian package's layout is its own component: a plain install keeps the program
+# directory whole and makes no share/kehu (which would turn it into an installed layout).
+[ ! -e "$prefix/share/kehu" ] && [ ! -e "$prefix/share/doc/kehu" ] \
+  && pass "the package's own layout stays out of a plain install" || fail "a plain install made share/kehu"
 "$prefix/bin/kehu-cli" sql "insert into custom (CustCode, Company) values ('990002', '安装后的客户')" >/dev/null \
   || fail "the installed kehu-cli could not add a customer to the installed database"
 echo "<!-- changed after install -->" >>"$installed/$template"

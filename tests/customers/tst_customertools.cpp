@@ -193,7 +193,7 @@ void TestCustomerTools::whenModal(std::function<void(W *)> check)
 
 QByteArray TestCustomerTools::exportedFile(const QString &name)
 {
-    QFile file(ProgramDir::file(QStringLiteral("Export/")) + name + QStringLiteral(".txt"));
+    QFile file(ProgramDir::exportFolder() + QLatin1Char('/') + name + QStringLiteral(".txt"));
     if (!file.open(QIODevice::ReadOnly))
         return QByteArrayLiteral("<missing>");
     return file.readAll();
@@ -845,7 +845,7 @@ void TestCustomerTools::emailFileName()
     QVERIFY(m_platform->recorded.isEmpty());
 
     // The preset name gives Export/<today>.txt; a removed Export folder is made again.
-    QDir(ProgramDir::file(QStringLiteral("Export"))).removeRecursively();
+    QDir(ProgramDir::exportFolder()).removeRecursively();
     child<QLineEdit>(&dialog, "fileNameEdit")->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     child<QPushButton>(&dialog, "Btn_start")->click();
     QCOMPARE(exportedFile(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
@@ -857,7 +857,7 @@ void TestCustomerTools::emailReplacesFile()
 {
     login(QStringLiteral("Admin"), true);
     openBrowser();
-    QDir().mkpath(ProgramDir::file(QStringLiteral("Export")));
+    QDir().mkpath(ProgramDir::exportFolder());
     QFile old(TFrm_Email::exportPath(QStringLiteral("list")));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(500, 'x'));

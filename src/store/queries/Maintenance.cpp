@@ -250,7 +250,7 @@ RotatedBackup backupAndKeepNewest(const QString &database, const QString &folder
 QString safetyCopyPath(const QString &database)
 {
     // A server's data is kept in the program's database folder.
-    const QString folder = Connection::isServerLocation(database) ? ProgramDir::file(QStringLiteral("DataBase"))
+    const QString folder = Connection::isServerLocation(database) ? ProgramDir::databaseFolder()
                                                                    : QFileInfo(database).absolutePath();
     return folder + QStringLiteral("/Custom_恢复前")
            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")) + QStringLiteral(".mdb");
