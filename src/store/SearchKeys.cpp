@@ -113,11 +113,15 @@ public:
     {
     }
 
-    void write(const QVariant &id, const QStringList &texts)
+    // `replacing` false: the row is known to have no keys yet (rows just added, whose
+    // range was cleared at once), which saves a delete per row.
+    void write(const QVariant &id, const QStringList &texts, bool replacing = true)
     {
-        m_remove.reset();
-        m_remove.bind(1, id);
-        m_remove.step();
+        if (replacing) {
+            m_remove.reset();
+            m_remove.bind(1, id);
+            m_remove.step();
+        }
         m_insert.reset();
         int parameter = 1;
         m_insert.bind(parameter++, id);
@@ -169,12 +173,12 @@ void inTransaction(Connection &connection, Work &&work)
 }
 
 // Keys the rows of `table` the select gives (id first, then the sources).
-qint64 keyRows(Connection &connection, const KeyedTable &table, Statement &rows)
+qint64 keyRows(Connection &connection, const KeyedTable &table, Statement &rows, bool replacing = true)
 {
     KeyWriter writer(connection, table);
     qint64 keyed = 0;
     while (rows.step()) {
-        writer.write(rows.value(0), textsOf(rows, 1, int(table.sources.size())));
+        writer.write(rows.value(0), textsOf(rows, 1, int(table.sources.size())), replacing);
         ++keyed;
     }
     return keyed;
@@ -293,7 +297,11 @@ void rowsAdded(Connection &connection, Keyed which, qint64 firstId)
         Statement rows(connection, engineSql(connection, QStringLiteral("select %1, %2 from %3 where %1>=:First order by %1")
                                                              .arg(table.id, table.sources.join(QLatin1Char(',')), table.table)));
         rows.bind(1, firstId);
-        keyRows(connection, table, rows);
+        // Keys left behind by rows deleted outside the program go in one statement.
+        Statement clear(connection, engineSql(connection, QStringLiteral("delete from %1 where %2>=:First").arg(table.keyTable, table.id)));
+        clear.bind(1, firstId);
+        clear.step();
+        keyRows(connection, table, rows, false);
     });
 }
 
