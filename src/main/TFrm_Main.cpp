@@ -168,6 +168,7 @@ TFrm_Main::TFrm_Main(QWidget *parent) : QMainWindow(parent)
     createCommands();
     createMenus();
     createToolBar();
+    ChildWindowKeys::switchPanesWithF6(this, toolBar, m_mdi);
     createBuiltinHandlers();
 }
 

@@ -7,6 +7,9 @@
 #include "store/Dataset.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QShortcut>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 
@@ -74,4 +77,29 @@ void ChildWindowKeys::install(QMdiSubWindow *frame)
     for (QAction *action : frame->actions())
         action->setShortcuts({});
     frame->installEventFilter(new EscapeCloses(frame));
+}
+
+void ChildWindowKeys::switchPanesWithF6(QWidget *frame, QWidget *toolBar, QMdiArea *area)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F6), frame);
+    key->setObjectName(QStringLiteral("paneSwitch"));
+    QObject::connect(key, &QShortcut::activated, frame, [toolBar, area] {
+        QWidget *focus = QApplication::focusWidget();
+        QMdiSubWindow *front = area->activeSubWindow();
+        if (front && front->widget() && focus && toolBar->isAncestorOf(focus)) {
+            // Back where the operator was in the child window.
+            QWidget *window = front->widget();
+            QWidget *last = window->focusWidget();
+            if (last && window->isAncestorOf(last))
+                last->setFocus(Qt::OtherFocusReason);
+            else
+                window->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        for (QWidget *button : toolBar->findChildren<QWidget *>())
+            if (button->isVisible() && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus)) {
+                button->setFocus(Qt::TabFocusReason);
+                return;
+            }
+    });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+class QMdiArea;
 class QMdiSubWindow;
+class QWidget;
 
 // The keys of a child window inside the frame.
 //
@@ -14,4 +16,8 @@ class QMdiSubWindow;
 // makes it ambiguous, so that neither would run.
 namespace ChildWindowKeys {
 void install(QMdiSubWindow *frame);
+// F6 moves the focus between the frame's tool bar and the front child window: Tab stays
+// inside a child window, so without it the tool bar could not be reached by key while
+// one is open.
+void switchPanesWithF6(QWidget *frame, QWidget *toolBar, QMdiArea *area);
 }

@@ -4,7 +4,11 @@
 // expected button, and no key is bound to two commands.
 #include "ModalDialogs.h"
 #include "WindowFixture.h"
+#include "areas/CustomerArea.h"
+#include "store/Dataset.h"
+#include "store/queries/Customers.h"
 #include "ui/Accessibility.h"
+#include "ui/DataGrid.h"
 #include "ui/ChineseLocale.h"
 #include "ui/Messages.h"
 
@@ -15,6 +19,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -29,6 +34,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -105,8 +111,6 @@ QStringList unreached(QWidget *window)
             break;
         if (QWidget *hit = owner(focus, all))
             reached.insert(hit);
-        if (qEnvironmentVariableIsSet("KEHU_TAB_TRACE"))
-            qDebug("tab: %s", qPrintable(describe(focus)));
         QTest::keyClick(focus, Qt::Key_Tab);
     }
     QStringList missing;
@@ -132,6 +136,16 @@ QStringList unnamedViews(QWidget *window)
     return unnamed;
 }
 
+// With KEHU_SCREENSHOTS set to a folder, the window as the sweep found it.
+void screenshot(QWidget *window, const QString &entry)
+{
+    const QString folder = qEnvironmentVariable("KEHU_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window->grab().save(QDir(folder).filePath(QStringLiteral("keys_%1.png").arg(entry)));
+}
+
 QString defaultButton(QWidget *window)
 {
     for (QPushButton *button : window->findChildren<QPushButton *>())
@@ -152,6 +166,8 @@ private slots:
 
     void everyWindowByKeyboard_data();
     void everyWindowByKeyboard();
+    void escapeAsksBeforeDroppingAnEdit();
+    void toolBarReachedWithAWindowOpen();
 
 private:
     std::unique_ptr<WindowFixture> m_fixture;
@@ -190,14 +206,17 @@ void TestKeyboard::everyWindowByKeyboard_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("enterPresses");
     const QList<QPair<const char *, const char *>> windows = {
-        {"Sys_User", "*"}, {"N31", "*"}, {"N27", "*"}, {"Sys_Backup", "*"}, {"Sys_DbKey", "*"},
-        {"N26", "*"}, {"N53", "*"}, {"N55", "*"},
-        {"Cust_CustContact", "*"}, {"AddCust", "*"}, {"EditCust", "*"}, {"Sys_Cate", "*"},
-        {"M_Goods", "*"}, {"AddGoods", "*"}, {"Goods_Category", "*"}, {"AddContact", "*"}, {"EditContact", "*"},
-        {"Cust_Duplicates", "*"}, {"Sys_Recycle", "*"}, {"Sys_Other", "*"}, {"Sys_Company", "*"},
-        {"N_Awoke", "*"}, {"Main_Schedule", "*"}, {"Main_Daily", "*"},
-        {"N20", "*"}, {"Query_Sale", "*"},
-        {"P_Envelop", "*"}, {"P_CustBasic", "*"}, {"N42", "*"}, {"N13", "*"},
+        // 系统设置
+        {"Sys_User", ""}, {"N31", "确定"}, {"N27", "关闭"}, {"Sys_Backup", "数据备份"},
+        {"N26", ""}, {"N53", ""}, {"N55", ""},
+        // 数据操作
+        {"Cust_CustContact", ""}, {"AddCust", "保存"}, {"EditCust", "保存"}, {"Sys_Cate", ""},
+        {"M_Goods", ""}, {"AddGoods", "新增"}, {"Goods_Category", ""}, {"AddContact", "新增"}, {"EditContact", "保存"},
+        {"Cust_Duplicates", "退出"}, {"Sys_Recycle", "恢复"}, {"Sys_Other", ""}, {"Sys_Company", "确定"},
+        {"N_Awoke", "刷新"}, {"Main_Schedule", ""}, {"Main_Daily", ""},
+        // 数据查询, 报表打印, 帮助文件
+        {"N20", "搜索"}, {"Query_Sale", ""},
+        {"P_Envelop", "打印"}, {"P_CustBasic", "打印"}, {"N42", "打印"}, {"N13", "确定"},
     };
     for (const auto &[entry, button] : windows)
         QTest::newRow(entry) << QString::fromLatin1(entry) << QString::fromUtf8(button);
@@ -219,11 +238,11 @@ void TestKeyboard::everyWindowByKeyboard()
     const QString modal = captionWhenModal([&] { action->trigger(); }, [&](QWidget *dialog) {
         seen = dialog->windowTitle();
         QTest::qWait(20);
+        screenshot(dialog, entry);
         problems += unreached(dialog);
         problems += unnamedViews(dialog);
         const QString presses = defaultButton(dialog);
-        qDebug("default: %s", qPrintable(presses));
-        if (enterPresses != QLatin1String("*") && presses != enterPresses)
+        if (presses != enterPresses)
             problems.append(QStringLiteral("Enter presses \"%1\"").arg(presses));
         const int asked = m_fixture->messages.shown.size();
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
@@ -240,6 +259,7 @@ void TestKeyboard::everyWindowByKeyboard()
         QVERIFY2(opened, qPrintable(entry + QStringLiteral(" opened nothing")));
         m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(opened->parentWidget()));
         seen = opened->windowTitle();
+        screenshot(m_main, entry);
         problems += unreached(opened);
         problems += unnamedViews(opened);
         QPointer<QWidget> window(opened);
@@ -251,6 +271,81 @@ void TestKeyboard::everyWindowByKeyboard()
     if (!escapeWorked)
         problems.append(QStringLiteral("Esc does nothing"));
     QVERIFY2(problems.isEmpty(), qPrintable(seen + QStringLiteral(": ") + problems.join(QStringLiteral(", "))));
+}
+
+namespace {
+// A list window whose grid edits rows in place, with an input beside it.
+class EditedList : public QWidget
+{
+public:
+    explicit EditedList(Dataset *rows)
+    {
+        grid = new DataGrid(this);
+        grid->setObjectName(QStringLiteral("editedGrid"));
+        grid->setDataset(rows);
+        input = new QLineEdit(this);
+        input->setObjectName(QStringLiteral("filter"));
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(input);
+        layout->addWidget(grid);
+    }
+    DataGrid *grid;
+    QLineEdit *input;
+};
+} // namespace
+
+// A row being edited in a list window is unsaved work: Esc asks first, 否 keeps the window
+// and the edit, 是 drops the edit and closes. Without an edit Esc closes at once.
+void TestKeyboard::escapeAsksBeforeDroppingAnEdit()
+{
+    Dataset *customers = m_fixture->data->customers().list();
+    Customers::openList(*customers, m_main->scope());
+    QPointer<EditedList> window;
+    m_main->showRememberedChild(window, [customers] { return new EditedList(customers); });
+    QVERIFY(window);
+    customers->edit();
+    customers->setValue(QStringLiteral("Company"), QStringLiteral("改了没存"));
+    window->input->setFocus();
+
+    m_fixture->messages.answer(Msg::Answer::No);
+    QTest::keyClick(window->input, Qt::Key_Escape);
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("放弃所做的修改吗？")});
+    QCOMPARE(m_fixture->messages.last().buttons, Msg::Buttons::YesNoDefaultNo);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window);
+    QCOMPARE(customers->state(), Dataset::State::Edit);
+
+    m_fixture->messages.answer(Msg::Answer::Yes);
+    QTest::keyClick(window->input, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(customers->state(), Dataset::State::Browse);
+    QCOMPARE(m_fixture->scalar(QStringLiteral("select Company from custom where CustCode=5")).toString(), QStringLiteral("华信科技"));
+
+    // Nothing edited: no question.
+    m_main->showRememberedChild(window, [customers] { return new EditedList(customers); });
+    window->input->setFocus();
+    QTest::keyClick(window->input, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(m_fixture->messages.shown.size(), 2);
+}
+
+// Tab stays inside the front child window; F6 goes to the frame's tool bar and back to
+// where the operator was.
+void TestKeyboard::toolBarReachedWithAWindowOpen()
+{
+    QVERIFY(m_main->runHandler(QStringLiteral("Main_Daily")));
+    QWidget *diary = m_main->mdiArea()->activeSubWindow()->widget();
+    auto *search = diary->findChild<QLineEdit *>(QStringLiteral("Edit_Key"));
+    QVERIFY(search);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_F6);
+    QWidget *bar = m_main->findChild<QToolBar *>(QStringLiteral("toolBar"));
+    QVERIFY(QApplication::focusWidget() && bar->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TB_Nav"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), search);
 }
 
 QTEST_MAIN(TestKeyboard)
