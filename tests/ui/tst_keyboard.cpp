@@ -4,6 +4,7 @@
 // expected button, and no key is bound to two commands.
 #include "ModalDialogs.h"
 #include "WindowFixture.h"
+#include "admin/TFrm_UserRight.h"
 #include "areas/CustomerArea.h"
 #include "store/Dataset.h"
 #include "store/queries/Customers.h"
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -102,6 +104,8 @@ QStringList unreached(QWidget *window)
     const QList<QWidget *> all = targets(window);
     if (all.isEmpty())
         return {};
+    if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); }, 2000))
+        return {QStringLiteral("window not active")};
     QSet<QWidget *> reached;
     QWidget *first = all.first();
     first->setFocus(Qt::TabFocusReason);
@@ -166,6 +170,8 @@ private slots:
 
     void everyWindowByKeyboard_data();
     void everyWindowByKeyboard();
+    void operatorEditorByKeyboard_data();
+    void operatorEditorByKeyboard();
     void escapeAsksBeforeDroppingAnEdit();
     void toolBarReachedWithAWindowOpen();
 
@@ -271,6 +277,37 @@ void TestKeyboard::everyWindowByKeyboard()
     if (!escapeWorked)
         problems.append(QStringLiteral("Esc does nothing"));
     QVERIFY2(problems.isEmpty(), qPrintable(seen + QStringLiteral(": ") + problems.join(QStringLiteral(", "))));
+}
+
+void TestKeyboard::operatorEditorByKeyboard_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("operator") << TFrm_UserRight::UserKind;
+    QTest::newRow("role") << TFrm_UserRight::PartKind;
+}
+
+// The operator and role editor, opened from 操作员管理: every page's inputs, the rights
+// table included, by Tab, and the table named after its page.
+void TestKeyboard::operatorEditorByKeyboard()
+{
+    QFETCH(QString, kind);
+    TFrm_UserRight editor(m_main, m_main);
+    editor.editorKind = kind;
+    editor.setMode(EditorMode::Add);
+    QStringList problems;
+    const QString opened = whenModal([&] { editor.exec(); }, [&](QWidget *) {
+        auto *pages = editor.findChild<QTabWidget *>(QStringLiteral("pages"));
+        QVERIFY(pages);
+        for (int page = 0; page < pages->count(); ++page) {
+            if (!pages->isTabVisible(page))
+                continue;
+            pages->setCurrentIndex(page);
+            problems += unreached(&editor);
+            problems += unnamedViews(&editor);
+        }
+    });
+    QCOMPARE(opened, QStringLiteral("TFrm_UserRight"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
 }
 
 namespace {
