@@ -19,6 +19,7 @@ TFrm_Daily::TFrm_Daily(Session *session)
 {
     ui->setupUi(this);
     ui->diaryGrid->setReadOnly(true);
+    ui->diaryGrid->setAccessibleName(QStringLiteral("历史记录"));
     ui->diaryGrid->setDataset(m_session->activities().diary());
 
     m_contextMenu = new QMenu(this);

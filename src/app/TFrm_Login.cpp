@@ -53,7 +53,13 @@ void TFrm_Login::fillUsers()
     Dataset admin(m_session->connection());
     Operators::openByName(admin, QStringLiteral("Admin"));
     ui->initialUserHint->setVisible(!admin.isEmpty() && PasswordHash::matches(QString(), admin.text(QStringLiteral("Password"))));
-    const int position = Setting::LoginUser.read(m_session->settings());
+    // The operator chosen last is proposed (by name, then by the position remembered by
+    // older versions), or the only one there is.
+    int position = ui->Combo_User->findText(Setting::LoginUserName.read(m_session->settings()), Qt::MatchExactly);
+    if (position < 0 || Setting::LoginUserName.read(m_session->settings()).isEmpty())
+        position = Setting::LoginUser.read(m_session->settings());
+    if ((position < 0 || position >= ui->Combo_User->count()) && ui->Combo_User->count() == 1)
+        position = 0;
     ui->Combo_User->setCurrentIndex(position >= 0 && position < ui->Combo_User->count() ? position : -1);
 }
 
@@ -63,6 +69,8 @@ void TFrm_Login::pressOK()
     // Remembered after every press, also when the login failed.
     guarded(this, [this] {
         Setting::LoginUser.write(m_session->settings(), ui->Combo_User->currentIndex());
+        Setting::LoginUserName.write(m_session->settings(),
+                                     ui->Combo_User->currentIndex() >= 0 ? ui->Combo_User->currentText() : QString());
     });
     if (loginOK)
         accept();

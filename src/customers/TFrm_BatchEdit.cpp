@@ -10,6 +10,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
+#include "ui/RecordEditor.h"
 
 #include <QItemSelectionModel>
 #include <QStyle>
@@ -30,6 +31,17 @@ TFrm_BatchEdit::TFrm_BatchEdit(Session *session, TFrm_Custom *browser, QWidget *
 }
 
 TFrm_BatchEdit::~TFrm_BatchEdit() = default;
+
+void TFrm_BatchEdit::reject()
+{
+    const QString category = ui->Edit_Category->text();
+    if (!category.trimmed().isEmpty() && category != m_applied
+        && Messages::box(this, RecordEditor::discardQuestion(), QStringLiteral("询问"), Msg::Icon::Question,
+                         Msg::Buttons::YesNoDefaultNo)
+               != Msg::Answer::Yes)
+        return;
+    QDialog::reject();
+}
 
 QList<int> TFrm_BatchEdit::selectedRows() const
 {
@@ -98,5 +110,6 @@ void TFrm_BatchEdit::apply()
     // The grid shows the categories as they are stored now, the same customers selected.
     if (m_browser && !rows.isEmpty())
         m_browser->reloadCustomers();
+    m_applied = category;
     Messages::box(this, QStringLiteral("批量修改成功"), QStringLiteral("成功"), Msg::Icon::Information);
 }

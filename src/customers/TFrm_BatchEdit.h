@@ -20,6 +20,9 @@ public:
 
     // Writes the category into every selected customer ("批量修改成功" afterwards).
     void apply();
+    // Esc, 退出 and the close box: a category typed or picked is work; asks
+    // "放弃所做的修改吗？" (否 the default) before throwing it away.
+    void reject() override;
 
 private:
     void lookupCategory();
@@ -28,4 +31,5 @@ private:
     std::unique_ptr<Ui::TFrm_BatchEdit> ui;
     Session *m_session;
     QPointer<TFrm_Custom> m_browser;
+    QString m_applied; // the category last written: nothing left to lose
 };

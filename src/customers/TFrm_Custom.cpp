@@ -85,6 +85,7 @@ void TFrm_Custom::buildPages()
     categoryTree->setObjectName(QStringLiteral("categoryTree"));
     categoryTree->setHeaderHidden(true);
     categoryTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    categoryTree->setAccessibleName(QStringLiteral("客户分类"));
 
     fieldLabel = new QLabel(QStringLiteral("查询字段(&F):"), this);
     Combo_Type = new QComboBox(this);

@@ -13,6 +13,8 @@
 #include "ui/Session.h"
 #include "ui/WaitCursor.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QStyle>
 
 TFrm_S_Cust::TFrm_S_Cust(Session *session)
@@ -23,6 +25,15 @@ TFrm_S_Cust::TFrm_S_Cust(Session *session)
     ui->btn_reset->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
     ui->btn_exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     resize(width(), sizeHint().height());
+    // A screen reader would read the range's "~" and the picker's "...": the ends and the
+    // picker are named after what they are.
+    const QList<QPair<CheckedDateEdit *, QString>> ends = {{ui->addedFromEdit, QStringLiteral("添加时间起")},
+                                                           {ui->addedToEdit, QStringLiteral("添加时间止")}};
+    for (const auto &[end, name] : ends) {
+        end->checkBox()->setAccessibleName(name);
+        end->dateEdit()->setAccessibleName(name);
+    }
+    ui->Btn_Lookup->setAccessibleName(ui->Btn_Lookup->toolTip());
     // The salesman list is read again each time it drops down, so operators added while
     // the dialog is open are offered too.
     ui->Combo_User->setRefill([this] { return guarded(this, [this] { fillSalesmen(); }); });

@@ -1,4 +1,5 @@
 #include "TFrm_Main.h"
+#include "ui/ChildWindowKeys.h"
 #include "store/History.h"
 #include "TFrm_About.h"
 #include "store/ProgramDir.h"
@@ -167,6 +168,7 @@ TFrm_Main::TFrm_Main(QWidget *parent) : QMainWindow(parent)
     createCommands();
     createMenus();
     createToolBar();
+    ChildWindowKeys::switchPanesWithF6(this, toolBar, m_mdi);
     createBuiltinHandlers();
 }
 
@@ -465,6 +467,8 @@ void TFrm_Main::createMenus()
     QMenu *query = bar->addMenu(QStringLiteral("数据查询(&Q)"));
     query->setObjectName(QStringLiteral("Menu_Query"));
     addBoundEntry(query, "N20", SearchCust);
+    // The sales analysis is also a query: found here by keyboard, not only on the tool bar.
+    addBoundEntry(query, "Query_Sale", M_A_Sale, QStringLiteral("销售分析(&S)"))->setShortcut(QKeySequence(Qt::Key_F7));
 
     QMenu *printing = bar->addMenu(QStringLiteral("报表打印(&R)"));
     printing->setObjectName(QStringLiteral("Menu_Report"));
@@ -771,11 +775,8 @@ void TFrm_Main::addChildWindow(QWidget *window)
 {
     QMdiSubWindow *sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    // Closing the front window by key belongs to the window menu's entry; each frame's own
-    // close entry would make the same key mean several things (and none would run).
-    for (QAction *action : sub->actions())
-        if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
-            action->setShortcuts({});
+    // Esc closes the window; closing by Ctrl+F4 / Ctrl+W is the window menu's alone.
+    ChildWindowKeys::install(sub);
     // A child that closes itself takes its frame with it.
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &QObject::destroyed, sub, &QObject::deleteLater);

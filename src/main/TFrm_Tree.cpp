@@ -75,8 +75,12 @@ TFrm_Tree::TFrm_Tree(Session *session, QWidget *parent) : QDialog(parent), m_ses
     addAction(N2);
     for (QAction *a : {TB_Add, TB_Edit, TB_Del, TB_Save, TB_Cancel, TB_Select, TB_Refresh, TB_Close}) {
         toolBar->addAction(a);
-        if (QWidget *button = toolBar->widgetForAction(a))
+        // The tool bar makes its buttons mouse-only; here they are the window's buttons,
+        // reached by Tab like any other.
+        if (QWidget *button = toolBar->widgetForAction(a)) {
             button->setObjectName(a->objectName());
+            button->setFocusPolicy(Qt::TabFocus);
+        }
         // A tool bar shows no accelerator of its own: Alt and the caption's letter run the
         // entry, also while the name is being typed (instead of typing the letter).
         const int amp = int(a->text().indexOf(QLatin1Char('&')));
@@ -166,6 +170,7 @@ void TFrm_Tree::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     setWindowTitle(rootCaption);
+    categoryTree->setAccessibleName(rootCaption);
     guarded(this, [this] {
         fillCategoryTree(categoryTree, m_session->customers().categories(), categoryTable, rootCaption);
         Categories::openAll(*m_categoryRows, categoryTable);

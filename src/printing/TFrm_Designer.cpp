@@ -1,4 +1,6 @@
 #include "TFrm_Designer.h"
+
+#include <algorithm>
 #include <QDir>
 #include <QTime>
 #include <QGuiApplication>
@@ -307,6 +309,8 @@ void TFrm_Designer::buildPageView()
     m_view->setTransform(QTransform::fromScale(scale, scale));
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    // A screen reader hears the canvas and, as its description, the selected object.
+    m_view->setAccessibleName(QStringLiteral("报表设计区"));
 }
 
 void TFrm_Designer::createButtons()
@@ -650,9 +654,36 @@ ReportObject *TFrm_Designer::selectedObject()
     return name.isEmpty() ? nullptr : m_document.object(name);
 }
 
+bool TFrm_Designer::selectNeighbour(int step)
+{
+    QList<QGraphicsItem *> objects;
+    for (QGraphicsItem *item : m_scene->items())
+        if (dynamic_cast<ObjectItem *>(item))
+            objects.append(item);
+    std::sort(objects.begin(), objects.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
+        const QRectF ra = a->sceneBoundingRect(), rb = b->sceneBoundingRect();
+        return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+    });
+    const QList<QGraphicsItem *> selected = m_scene->selectedItems();
+    const qsizetype current = selected.size() == 1 ? objects.indexOf(selected.first()) : -1;
+    const qsizetype next = current < 0 ? (step > 0 ? 0 : objects.size() - 1) : current + step;
+    if (next < 0 || next >= objects.size())
+        return false;
+    m_scene->clearSelection();
+    objects.at(next)->setSelected(true);
+    m_view->ensureVisible(objects.at(next));
+    return true;
+}
+
 void TFrm_Designer::selectionChanged()
 {
     showProperties();
+    // What a screen reader says of the canvas: the selected object's name and text.
+    const ReportObject *o = selectedObject();
+    const int count = int(m_scene->selectedItems().size());
+    m_view->setAccessibleDescription(o ? (o->text.isEmpty() ? o->name : QStringLiteral("%1：%2").arg(o->name, o->text))
+                                     : count > 1 ? QStringLiteral("已选中 %1 个对象").arg(count)
+                                                 : QStringLiteral("未选中对象"));
 }
 
 void TFrm_Designer::showProperties()
@@ -926,7 +957,13 @@ bool TFrm_Designer::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == m_view || watched == m_view->viewport()) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const double step = key->modifiers() & Qt::ControlModifier ? 0.1 : 1.0;
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(key->modifiers() & Qt::ControlModifier)) {
+            const bool back = key->key() == Qt::Key_Backtab || key->modifiers() & Qt::ShiftModifier;
+            if (selectNeighbour(back ? -1 : 1))
+                return true;
+            return QDialog::eventFilter(watched, event);
+        }
+        const double step = key->modifiers() & Qt::ControlModifier ? 0.1 : 0.5;
         const bool resize = key->modifiers() & Qt::ShiftModifier;
         double dx = 0, dy = 0;
         switch (key->key()) {

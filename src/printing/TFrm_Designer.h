@@ -22,8 +22,8 @@ class ReportTemplate;
 class Session;
 
 // The report designer: the page at true scale with rulers, the bands as strips, objects
-// added, selected, moved and resized with the mouse or the arrow keys (Shift+arrow
-// resizes, Ctrl moves by 0.1 mm), a property panel, undo and redo, a preview with the
+// added, selected, moved and resized with the mouse or the keyboard (Tab goes from object
+// to object, the arrows move by 0.5 mm, Shift+arrow resizes, Ctrl moves by 0.1 mm), a property panel, undo and redo, a preview with the
 // first rows of real data, and saving to the template file in one piece.
 class TFrm_Designer : public QDialog
 {
@@ -39,6 +39,10 @@ public:
     // The selected object's name, empty when none or several are selected.
     QString selectedName() const;
     void select(const QString &objectName);
+    // Tab and Shift+Tab on the canvas: the next or previous object, top to bottom and left
+    // to right, becomes the selection. False past the last (or before the first): the
+    // focus then leaves the canvas.
+    bool selectNeighbour(int step);
 
     // Editing, each one step of undo.
     void addObject(Report::ObjectKind kind, const QString &text = {},

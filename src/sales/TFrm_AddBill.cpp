@@ -125,6 +125,19 @@ void TFrm_AddBill::save()
         ui->Edit_Bill->setFocus();
         return;
     }
+    // What the bill lacks is said before anything is tried: a bill belongs to a customer
+    // and sells at least one goods line.
+    if (m_custCode.isNull() || m_custCode.toString().trimmed().isEmpty() || ui->Combo_Cust->currentText().trimmed().isEmpty()) {
+        Messages::box(this, QStringLiteral("单据没有客户,请先在客户列表中选择客户!"), QStringLiteral("警告"),
+                      Msg::Icon::Information);
+        return;
+    }
+    Dataset *lines = m_session->sales().editedBillLines();
+    if (lines->recordCount() == 0) {
+        Messages::box(this, QStringLiteral("单据没有商品明细,请先添加商品!"), QStringLiteral("警告"), Msg::Icon::Information);
+        ui->Btn_AddLine->setFocus();
+        return;
+    }
     bool duplicate = false;
     const bool checked = guarded(this, [&] {
         duplicate = isAdding() && Bills::exists(m_session->connection(), billNumber());

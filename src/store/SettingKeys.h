@@ -43,6 +43,9 @@ namespace Setting {
 inline constexpr TextSetting DBConn{"Config", "DBConn", ""};
 // Position of the operator last chosen in the login list; -1 none.
 inline constexpr IntegerSetting LoginUser{"login", "username", -1};
+// The name of the operator last chosen there: the position alone points at someone else
+// once operators are added or removed.
+inline constexpr TextSetting LoginUserName{"login", "LastUserName", ""};
 // The customer category chosen last, proposed for a new customer.
 inline constexpr TextSetting LastCategoryName{"login", "Category", ""};
 inline constexpr TextSetting LastCategoryCode{"login", "Catecode", ""};

@@ -72,7 +72,6 @@ bool compactDatabase(Session *session)
 bool openDatabase(Session *session)
 {
     QWidget *parent = session->dialogParent();
-    closeChildWindows(session);
     DatabaseHost *database = &session->database();
     TFrm_OpenDatabase choice(database->databasePath(), parent);
     if (choice.exec() != QDialog::Accepted)
@@ -86,6 +85,9 @@ bool openDatabase(Session *session)
         Messages::errorReport(parent, error.text());
         return false;
     }
+    // The windows open on the previous database go once the new one is open: a choice
+    // cancelled or failing leaves them as they were.
+    closeChildWindows(session);
     Setting::DBConn.write(database->settings(), path);
     return true;
 }

@@ -1,4 +1,6 @@
 #include "TFrm_Softinfo.h"
+
+#include <algorithm>
 #include "ui_TFrm_Softinfo.h"
 #include "areas/CompanyArea.h"
 #include "store/Dataset.h"
@@ -6,6 +8,7 @@
 #include "store/queries/Company.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
+#include "ui/RecordEditor.h"
 #include "ui/Session.h"
 
 TFrm_Softinfo::TFrm_Softinfo(Session *session, QWidget *parent)
@@ -19,8 +22,10 @@ TFrm_Softinfo::TFrm_Softinfo(Session *session, QWidget *parent)
     // The row is held open from start-up; should it have been closed, it is read again.
     if (!m_info->isOpen())
         Company::openInfo(*m_info);
-    for (const Input &input : std::as_const(m_inputs))
+    for (Input &input : m_inputs) {
         input.edit->setText(m_info->text(input.column));
+        input.shown = input.edit->text();
+    }
 
     connect(ui->btn_ok, &QPushButton::clicked, this, [this] { save(); });
     connect(ui->btn_exit, &QPushButton::clicked, this, &QDialog::reject);
@@ -49,4 +54,16 @@ void TFrm_Softinfo::save()
         return;
     Messages::plain(this, QStringLiteral("修改成功!"));
     accept();
+}
+
+void TFrm_Softinfo::reject()
+{
+    const bool typed = std::any_of(m_inputs.cbegin(), m_inputs.cend(),
+                                   [](const Input &input) { return input.edit->text() != input.shown; });
+    if (typed && result() != QDialog::Accepted
+        && Messages::box(this, RecordEditor::discardQuestion(), QStringLiteral("询问"), Msg::Icon::Question,
+                         Msg::Buttons::YesNoDefaultNo)
+               != Msg::Answer::Yes)
+        return;
+    QDialog::reject();
 }

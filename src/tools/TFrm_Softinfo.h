@@ -23,6 +23,9 @@ public:
     // OK's work: store, report "修改成功!" and close. On a database error the error is
     // reported, the row keeps its stored values and the dialog stays open.
     void save();
+    // Esc, close and the close box: asks "放弃所做的修改吗？" (否 the default) when an input
+    // no longer shows what was read.
+    void reject() override;
 
 private:
     // An input with the column of info it shows.
@@ -30,6 +33,7 @@ private:
     {
         QLineEdit *edit;
         QString column;
+        QString shown; // the text read into it
     };
 
     std::unique_ptr<Ui::TFrm_Softinfo> ui;

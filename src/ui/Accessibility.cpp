@@ -1,6 +1,11 @@
 #include "Accessibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QAction>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -67,6 +72,33 @@ protected:
     }
 };
 
+// What a grid, list or tree shows, read from around it when nobody named it: the label
+// that leads to it, the page of a tab widget it fills (alone on that page), or the
+// frame it lies in.
+QString viewCaption(QAbstractItemView *view, QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy() == view)
+            return Accessibility::plainCaption(label->text());
+    for (QWidget *up = view; up && up != window; up = up->parentWidget()) {
+        QWidget *parent = up->parentWidget();
+        if (auto *stack = qobject_cast<QStackedWidget *>(parent))
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget())) {
+                const QList<QAbstractItemView *> views = up->findChildren<QAbstractItemView *>();
+                int shown = 0;
+                for (QAbstractItemView *other : views)
+                    shown += !qobject_cast<QHeaderView *>(other) && !qobject_cast<QComboBox *>(other->parentWidget());
+                if (shown == 1 || up == view)
+                    return Accessibility::plainCaption(tabs->tabText(tabs->indexOf(up)));
+                return {};
+            }
+        if (auto *group = qobject_cast<QGroupBox *>(parent))
+            if (!group->title().isEmpty() && group->findChildren<QAbstractItemView *>().size() == 1)
+                return Accessibility::plainCaption(group->title());
+    }
+    return {};
+}
+
 } // namespace
 
 QString Accessibility::plainCaption(const QString &caption)
@@ -94,6 +126,9 @@ void Accessibility::nameWidgets(QWidget *window)
     for (QWidget *widget : window->findChildren<QWidget *>())
         if (isInput(widget) && !widget->accessibleName().isEmpty())
             nameInput(widget, widget->accessibleName());
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        if (!qobject_cast<QHeaderView *>(view) && !qobject_cast<QComboBox *>(view->parentWidget()))
+            nameIfUnnamed(view, viewCaption(view, window));
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (!plainCaption(button->text()).isEmpty())
             continue;

@@ -143,6 +143,7 @@ private slots:
     void listsActiveOperatorsAsStored();
     void preselectsSavedPosition_data();
     void preselectsSavedPosition();
+    void preselectsLastOperatorByNameOrTheOnlyOne();
     void pressOK_data();
     void pressOK();
     void plainPasswordHashedAtFirstLogin();
@@ -218,6 +219,31 @@ void tst_Login::preselectsSavedPosition()
     TFrm_Login login(f.main.get(), f.data.get());
     QCOMPARE(child<QComboBox>(&login, "Combo_User")->count(), 3);
     QCOMPARE(child<QComboBox>(&login, "Combo_User")->currentIndex(), selected);
+}
+
+// The operator chosen last is found by name when operators before it went; a lone
+// operator is proposed without any setting; the name is remembered at every press.
+void tst_Login::preselectsLastOperatorByNameOrTheOnlyOne()
+{
+    {
+        Fixture alone;
+        TFrm_Login login(alone.main.get(), alone.data.get());
+        QCOMPARE(child<QComboBox>(&login, "Combo_User")->count(), 1);
+        QCOMPARE(child<QComboBox>(&login, "Combo_User")->currentText(), QStringLiteral("Admin"));
+    }
+    Fixture f(QStringLiteral("[login]\nusername=1\nLastUserName=李四\n"));
+    f.addOperator(QStringLiteral("李四"), QString());
+    f.addOperator(QStringLiteral("张三"), QString());
+    f.exec(QStringLiteral("delete from admin where UserName='Admin'"));
+    {
+        TFrm_Login login(f.main.get(), f.data.get());
+        QCOMPARE(child<QComboBox>(&login, "Combo_User")->currentText(), QStringLiteral("李四"));
+        child<QComboBox>(&login, "Combo_User")->setCurrentIndex(1);
+        typeText(child<QLineEdit>(&login, "Edit_Pass"), QStringLiteral("wrong"));
+        QTest::mouseClick(child<QPushButton>(&login, "Btn_ok"), Qt::LeftButton);
+    }
+    TFrm_Login next(f.main.get(), f.data.get());
+    QCOMPARE(child<QComboBox>(&next, "Combo_User")->currentText(), QStringLiteral("张三"));
 }
 
 void tst_Login::pressOK_data()

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -173,6 +174,7 @@ const char *const ExpectedMenus = R"(系统设置(&X)
   Main_Daily 历史记录
 数据查询(&Q)
   N20 查询
+  Query_Sale 销售分析(&S) F7
 报表打印(&R)
   P_Envelop 信封打印
   P_CustBasic 客户基础资料
@@ -258,6 +260,7 @@ private slots:
     void everyEntryShownHasWork();
     void shortcuts_data();
     void shortcuts();
+    void noKeyBoundTwice();
     void showChildReusesOneWindowPerClass();
     void windowMenu();
     void showSequence();
@@ -555,6 +558,7 @@ void tst_MainWindow::shortcuts_data()
     QTest::newRow("Ctrl+A add customer") << (Qt::CTRL | Qt::Key_A).toCombined() << QStringLiteral("AddCust");
     QTest::newRow("Ctrl+D delete customer") << (Qt::CTRL | Qt::Key_D).toCombined() << QStringLiteral("DelCust");
     QTest::newRow("Ctrl+Q quit") << (Qt::CTRL | Qt::Key_Q).toCombined() << QStringLiteral("N2");
+    QTest::newRow("F7 sales analysis") << int(Qt::Key_F7) << QStringLiteral("M_A_Sale");
 }
 
 void tst_MainWindow::shortcuts()
@@ -570,6 +574,63 @@ void tst_MainWindow::shortcuts()
     const QKeyCombination combination = QKeyCombination::fromCombined(key);
     QTest::keyClick(f.main.get(), combination.key(), combination.keyboardModifiers());
     QCOMPARE(ran, QStringList{handler});
+}
+
+// Each key means one thing. With child windows open inside the frame, the actions and
+// shortcuts that can fire together (the frame's, those of each child window) bind no key
+// twice: Qt runs none of two bindings of the same key. Ctrl+W and Ctrl+F4 close the front
+// window.
+void tst_MainWindow::noKeyBoundTwice()
+{
+    Fixture f;
+    installWindowCommands(f.main.get());
+    f.addOperator(QStringLiteral("全权"), QString(), 0, rightsRows(20, true));
+    f.logIn(QStringLiteral("全权"));
+    f.main->resize(1100, 700);
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    for (const char *window : {"Cust_CustContact", "Main_Schedule", "Main_Daily", "M_A_Sale"})
+        QVERIFY2(f.main->runHandler(QString::fromLatin1(window)), window);
+    QCOMPARE(f.main->childWindows().size(), 4);
+
+    // The bindings live at the window their widget belongs to: the frame for everything
+    // inside it, child windows included.
+    QMultiMap<QString, QString> owners;
+    QSet<QObject *> seen;
+    const auto note = [&](QObject *binding, const QList<QKeySequence> &keys, bool enabled) {
+        if (!enabled || seen.contains(binding))
+            return;
+        seen.insert(binding);
+        for (const QKeySequence &key : keys)
+            owners.insert(key.toString(QKeySequence::PortableText), binding->objectName() + QLatin1Char('/')
+                                                                       + QLatin1String(binding->metaObject()->className()));
+    };
+    for (QAction *action : f.main->findChildren<QAction *>()) {
+        bool onScreen = false;
+        for (QObject *user : action->associatedObjects())
+            if (auto *widget = qobject_cast<QWidget *>(user); widget && !qobject_cast<QMenu *>(widget))
+                onScreen = onScreen || widget->window() == f.main.get();
+            else if (auto *menu = qobject_cast<QMenu *>(user))
+                onScreen = onScreen || menu->parentWidget() == f.main.get() || menu->menuAction()->isVisible();
+        note(action, action->shortcuts(), onScreen && action->isEnabled());
+    }
+    for (QShortcut *shortcut : f.main->findChildren<QShortcut *>())
+        note(shortcut, shortcut->keys(), shortcut->isEnabled() && shortcut->parentWidget()->isVisible());
+    QStringList twice;
+    for (const QString &key : owners.uniqueKeys())
+        if (owners.count(key) > 1)
+            twice.append(key + QStringLiteral(": ") + QStringList(owners.values(key)).join(QStringLiteral(", ")));
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral("; "))));
+
+    for (const QKeyCombination key : {QKeyCombination(Qt::CTRL, Qt::Key_W), QKeyCombination(Qt::CTRL, Qt::Key_F4)}) {
+        const int open = int(f.main->childWindows().size());
+        QTest::keyClick(f.main->mdiArea()->activeSubWindow()->widget()->focusWidget()
+                            ? f.main->mdiArea()->activeSubWindow()->widget()->focusWidget()
+                            : f.main.get(),
+                        key.key(), key.keyboardModifiers());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(int(f.main->childWindows().size()), open - 1);
+    }
 }
 
 void tst_MainWindow::showChildReusesOneWindowPerClass()

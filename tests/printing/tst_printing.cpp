@@ -107,6 +107,7 @@ private slots:
     void designCommandsOpenTheirReports_data();
     void designCommandsOpenTheirReports();
     void designerMovesResizesUndoesAndSaves();
+    void designerObjectsByKeyboard();
     void designerAddsAndEditsObjects();
     void designerStartsEmptyWithoutTemplate();
     void designerBandsAndPictures();
@@ -806,7 +807,7 @@ void TestPrinting::designerMovesResizesUndoesAndSaves()
     designer.select(QStringLiteral("Memo_Title"));
     QCOMPARE(child<QLineEdit>(&designer, "Edit_ObjName")->text(), QStringLiteral("Memo_Title"));
 
-    // Arrow keys move by a millimetre, Shift+arrow resizes, Ctrl+arrow moves by a tenth.
+    // Arrow keys move by half a millimetre, Shift+arrow resizes, Ctrl+arrow moves by a tenth.
     QGraphicsView *view = designer.view();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Right);
@@ -814,9 +815,9 @@ void TestPrinting::designerMovesResizesUndoesAndSaves()
     QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
     QRectF now = designer.document().object(QStringLiteral("Memo_Title"))->rect;
-    QCOMPARE(now.topLeft(), original.topLeft() + QPointF(2, 0.1));
-    QCOMPARE(now.size(), original.size() + QSizeF(1, 0));
-    QCOMPARE(child<QDoubleSpinBox>(&designer, "Edit_X")->value(), original.x() + 2);
+    QCOMPARE(now.topLeft(), original.topLeft() + QPointF(1, 0.1));
+    QCOMPARE(now.size(), original.size() + QSizeF(0.5, 0));
+    QCOMPARE(child<QDoubleSpinBox>(&designer, "Edit_X")->value(), original.x() + 1);
 
     // Dragging with the mouse: 10 mm to the right, snapped to a tenth of a millimetre.
     QGraphicsItem *item = nullptr;
@@ -831,7 +832,7 @@ void TestPrinting::designerMovesResizesUndoesAndSaves()
     QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
-    QTRY_VERIFY(std::abs(designer.document().object(QStringLiteral("Memo_Title"))->rect.x() - (original.x() + 12)) < 0.6);
+    QTRY_VERIFY(std::abs(designer.document().object(QStringLiteral("Memo_Title"))->rect.x() - (original.x() + 11)) < 0.6);
     const QRectF dragged = designer.document().object(QStringLiteral("Memo_Title"))->rect;
 
     // Undo: the drag, then the key steps; redo brings the drag back.
@@ -861,6 +862,46 @@ void TestPrinting::designerMovesResizesUndoesAndSaves()
     QCOMPARE(reread->object(QStringLiteral("Memo_Title"))->rect, dragged);
     QCOMPARE(write(*reread), write(designer.document()));
     QVERIFY(m_fixture->messages.shown.isEmpty());
+}
+
+// Without a mouse: Tab on the canvas selects one object after another (top to bottom),
+// a screen reader hears each one's name and text, and past the last Tab leaves the canvas.
+void TestPrinting::designerObjectsByKeyboard()
+{
+    ReportTemplate *report = m_data->company().report(QStringLiteral("fr_Envelop"));
+    TFrm_Designer designer(m_main, report, *report->document(nullptr), m_main);
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowActive(&designer));
+    QGraphicsView *view = designer.view();
+    QCOMPARE(view->accessibleName(), QStringLiteral("报表设计区"));
+    int objects = 0;
+    for (QGraphicsItem *item : designer.scene()->items())
+        objects += !item->data(0).toString().isEmpty();
+    QVERIFY(objects > 2);
+
+    designer.scene()->clearSelection();
+    view->setFocus();
+    QStringList visited;
+    double lastTop = -1e9;
+    for (int i = 0; i < objects; ++i) {
+        QTest::keyClick(view, Qt::Key_Tab);
+        const QString name = designer.selectedName();
+        QVERIFY(!name.isEmpty());
+        const ReportObject *o = designer.document().object(name);
+        QCOMPARE(view->accessibleDescription(), o->text.isEmpty() ? name : name + QStringLiteral("：") + o->text);
+        visited.append(name);
+        QCOMPARE(QApplication::focusWidget(), view);
+        for (QGraphicsItem *item : designer.scene()->selectedItems()) {
+            QVERIFY(item->sceneBoundingRect().top() >= lastTop);
+            lastTop = item->sceneBoundingRect().top();
+        }
+    }
+    QCOMPARE(QSet<QString>(visited.cbegin(), visited.cend()).size(), objects);
+    QTest::keyClick(view, Qt::Key_Backtab);
+    QCOMPARE(designer.selectedName(), visited.at(objects - 2));
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClick(view, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != view);
 }
 
 void TestPrinting::designerAddsAndEditsObjects()

@@ -50,6 +50,7 @@ private slots:
     void addBillSavesHeaderAndLines();
     void duplicateNumberTakesLinesAlong();
     void failedSaveKeepsEditorAndLines();
+    void emptyBillSaysWhatIsMissing();
     void leavingWithoutSavingChangesNothing();
     void editBillSavesChangedLines();
     void editBillCommandNeedsBill();
@@ -322,6 +323,27 @@ void TestSales::failedSaveKeepsEditorAndLines()
     QCOMPARE(scalar(QStringLiteral("select CustName from T_Bill where BillCode='%1'").arg(number)).toString(),
              QStringLiteral("O'Neil Trading"));
     QCOMPARE(count(QStringLiteral("select count(*) from T_BillDetail where BillCode='%1'").arg(number)), 2);
+}
+
+// A bill without lines is not tried: Enter says what is missing, stores nothing and
+// leaves the editor open; with a line it saves.
+void TestSales::emptyBillSaysWhatIsMissing()
+{
+    selectCustomer(5);
+    auto e = billEditor(EditorMode::Add);
+    QVERIFY(QTest::qWaitForWindowActive(e.get()));
+    const QString number = child<QLineEdit>(e.get(), "Edit_Bill")->text();
+    QTest::keyClick(e.get(), Qt::Key_Return);
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("单据没有商品明细,请先添加商品!")});
+    QVERIFY(e->isVisible());
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Bill where BillCode='%1'").arg(number)), 0);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(e.get(), "Btn_AddLine"));
+
+    pickGoods(e.get(), {QStringLiteral("A100")});
+    setLine(0, 1, 1);
+    child<QPushButton>(e.get(), "Btn_OK")->click();
+    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Bill where BillCode='%1'").arg(number)), 1);
 }
 
 void TestSales::leavingWithoutSavingChangesNothing()

@@ -1092,7 +1092,8 @@ void TestDataTools::openDatabase()
         child<QPushButton>(window, "Btn_OK")->click();
     });
     QCOMPARE(caption, QStringLiteral("连接网络数据库"));
-    QVERIFY(f->main->childWindows().isEmpty());
+    // The child windows close only when another database was opened.
+    QCOMPARE(f->main->childWindows().isEmpty(), switched);
     QCOMPARE(f->data->databasePath(), switched ? target : f->program.databasePath());
     QCOMPARE(Setting::DBConn.read(f->data->settings()), switched ? target : QString());
     QVERIFY(f->db());

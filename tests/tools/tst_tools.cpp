@@ -530,10 +530,12 @@ void TestTools::companyExitChangesNothing()
 {
     auto d = openCompany();
     child<QLineEdit>(d, "Edit_name")->setText(QStringLiteral("不保存"));
+    // What was typed goes only when the operator says so.
+    m_messages->answer(Msg::Answer::Yes);
     child<QPushButton>(d, "btn_exit")->click();
     QVERIFY(!d->isVisible());
     QCOMPARE(d->result(), int(QDialog::Rejected));
-    QVERIFY(m_messages->shown.isEmpty());
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("放弃所做的修改吗？")});
     QCOMPARE(m_fixture->scalar(QStringLiteral("select Company from info")).toString(), QStringLiteral("北京华信科技有限公司"));
     QCOMPARE(m_data->company().info()->state(), Dataset::State::Browse);
 }

@@ -18,6 +18,7 @@
 #include "store/Connection.h"
 #include "store/SettingKeys.h"
 #include "tools/TFrm_Import.h"
+#include "tools/TFrm_Softinfo.h"
 #include "ui/Accessibility.h"
 #include "ui/ChineseLocale.h"
 #include "ui/Messages.h"
@@ -153,6 +154,8 @@ QDialog *TestDialogs::make(const QString &name)
         return new TFrm_Field(m_main, QStringLiteral("Custom"), m_main);
     if (name == QLatin1String("batch"))
         return new TFrm_BatchEdit(m_main, m_main->findChild<TFrm_Custom *>(), m_main);
+    if (name == QLatin1String("company"))
+        return new TFrm_Softinfo(m_main, m_main);
     if (name == QLatin1String("email"))
         return new TFrm_Email(m_main, m_main);
     if (name == QLatin1String("reminders"))
@@ -195,6 +198,8 @@ void TestDialogs::editorsAskBeforeDiscarding_data()
         {"schedule", "Combo_Subject", "Btn_Exit", "select count(*) from T_Schedule where Subject like '%zzq%'"},
         {"schedule edit", "descriptionMemo", "Btn_Exit", "select count(*) from T_Schedule where Memo like '%zzq%'"},
         {"diary", "contentMemo", "Btn_Exit", "select count(*) from T_Daily where Content like '%zzq%'"},
+        {"company", "Edit_name", "btn_exit", "select count(*) from info where Company like '%zzq%'"},
+        {"batch", "Edit_Category", "Btn_Exit", "select count(*) from custom where Category like '%zzq%'"},
     };
     for (const auto &e : editors)
         for (const char *way : {"esc", "button", "closeBox"})
@@ -246,12 +251,13 @@ void TestDialogs::editorsCloseQuietlyWhenClean_data()
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("typeAndTakeBack");
-    for (const char *d : {"customer", "customer edit", "contact", "schedule", "schedule edit", "diary"}) {
+    for (const char *d : {"customer", "customer edit", "contact", "schedule", "schedule edit", "diary", "company", "batch"}) {
         QTest::addRow("%s, untouched", d) << d << QString() << false;
     }
     QTest::newRow("customer, typed and taken back") << "customer" << "Edit_CustName" << true;
     QTest::newRow("diary, typed and taken back") << "diary" << "Edit_Subject" << true;
     QTest::newRow("schedule edit, typed and taken back") << "schedule edit" << "descriptionMemo" << true;
+    QTest::newRow("company, typed and taken back") << "company" << "Edit_tel" << true;
 }
 
 // Nothing typed, or typed and taken back: Esc closes without a word.
