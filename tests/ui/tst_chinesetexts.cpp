@@ -1,5 +1,8 @@
 #include "ModalDialogs.h"
 #include "store/ConnectFailure.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/ServerDatabase.h"
 #include "tools/TFrm_OpenDatabase.h"
 #include "ui/ChineseLocale.h"
 #include "ui/FileDialogs.h"
@@ -87,6 +90,8 @@ private slots:
     void connectionFailureReasons_data();
     void connectionFailureReasons();
     void connectionWindowSaysWhy();
+    void serverRefusals_data();
+    void serverRefusals();
 };
 
 void TestChineseTexts::initTestCase()
@@ -351,6 +356,43 @@ void TestChineseTexts::connectionWindowSaysWhy()
              qPrintable(lines.at(1)));
     QVERIFY2(lines.at(2).startsWith(QStringLiteral("服务器的回答: ")) && lines.at(2).contains(QStringLiteral("Connection refused")),
              qPrintable(lines.at(2)));
+}
+
+void TestChineseTexts::serverRefusals_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<ConnectFailure::Reason>("reason");
+    QTest::newRow("no such database") << QStringLiteral("kehu_nosuchdb") << QString() << ConnectFailure::Reason::NoDatabase;
+    QTest::newRow("unknown user") << QString() << QStringLiteral("kehu_nobody") << ConnectFailure::Reason::Login;
+}
+
+// The same refusals from a real server (KEHU_TEST_PG_URI), as the window and kehu-cli show them.
+void TestChineseTexts::serverRefusals()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, user);
+    QFETCH(ConnectFailure::Reason, reason);
+    const QString uri = qEnvironmentVariable("KEHU_TEST_PG_URI");
+    if (uri.isEmpty())
+        QSKIP("KEHU_TEST_PG_URI not set: no test server");
+    auto address = ServerDatabase::Address::fromUri(uri);
+    if (!database.isEmpty())
+        address.database = database;
+    if (!user.isEmpty())
+        address.user = user;
+    try {
+        Connection::open(address.uri());
+        QFAIL("the server let the connection in");
+    } catch (const DbError &error) {
+        QCOMPARE(error.kind(), DbError::Kind::CannotOpen);
+        const QStringList lines = error.text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.first().endsWith(ConnectFailure::explanation(reason)), qPrintable(error.text()));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("服务器的回答: ")) && lines.last().contains(database + user),
+                 qPrintable(lines.last()));
+        QVERIFY(!lines.last().contains(QStringLiteral("LOCATION")));
+    }
 }
 
 QTEST_MAIN(TestChineseTexts)
