@@ -8,6 +8,7 @@
 #include "main/TFrm_Main.h"
 #include "sales/SalesChart.h"
 #include "sales/SalesSummary.h"
+#include "customers/TFrm_Custom.h"
 #include "sales/TFrm_A_Sale.h"
 #include "sales/TFrm_AddBill.h"
 #include "sales/TFrm_SelectGoods.h"
@@ -23,6 +24,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
@@ -58,6 +60,7 @@ private slots:
     void analysisStatements_data();
     void analysisStatements();
     void analysisWindow();
+    void statusCountBelongsToTheBrowser();
     void analysisRangeInclusive();
     void chartFollowsRows();
     void customerListFilledOnDropDown();
@@ -464,6 +467,28 @@ void TestSales::analysisStatements()
     Sales::openAnalysis(*m_data->sales().analysis(), filter);
     QCOMPARE(m_data->sales().analysis()->sql(), statement);
     QCOMPARE(analysisCodes(), found);
+}
+
+// The customers' count in the status bar is the browser's: the sales analysis in front
+// does not show it, the browser back in front shows it again.
+void TestSales::statusCountBelongsToTheBrowser()
+{
+    m_main->resize(1366, 768);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    m_main->runHandler(QStringLiteral("Cust_CustContact"));
+    auto *browser = m_main->findChild<TFrm_Custom *>();
+    QVERIFY(browser);
+    const QString count = m_main->statusPanel(1);
+    QVERIFY2(count.contains(QStringLiteral("条客户记录")), qPrintable(count));
+    m_main->runHandler(QStringLiteral("M_A_Sale"));
+    QCOMPARE(m_main->statusPanel(1), QString());
+    auto *analysis = m_main->findChild<TFrm_A_Sale *>();
+    child<QPushButton>(analysis, "showButton")->click();
+    QCOMPARE(m_main->statusPanel(1), QString());
+    auto *browserFrame = qobject_cast<QMdiSubWindow *>(browser->parentWidget());
+    browserFrame->mdiArea()->setActiveSubWindow(browserFrame);
+    QCOMPARE(m_main->statusPanel(1), count);
 }
 
 void TestSales::analysisWindow()
