@@ -24,7 +24,12 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QMdiArea>
+#include <QValueAxis>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
@@ -552,6 +557,20 @@ void TestSales::chartFollowsRows()
     for (const auto &month : summary.months)
         months += month.second;
     QCOMPARE(months, summary.total);
+    // Every chart writes its values beyond its bars, with room for them inside the plot.
+    for (const char *name : {"Chart_Months", "Chart_Customers", "Chart_Goods"}) {
+        QChart *chart = child<QChartView>(&w, name)->chart();
+        auto *series = qobject_cast<QAbstractBarSeries *>(chart->series().value(0));
+        QVERIFY(series);
+        QCOMPARE(series->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
+        double largest = 0;
+        for (int i = 0; i < series->barSets().first()->count(); ++i)
+            largest = std::max(largest, series->barSets().first()->at(i));
+        const auto axes = chart->axes(series->type() == QAbstractSeries::SeriesTypeHorizontalBar ? Qt::Horizontal : Qt::Vertical);
+        auto *values = qobject_cast<QValueAxis *>(axes.value(0));
+        QVERIFY(values);
+        QVERIFY2(values->max() >= largest * 1.1, name);
+    }
 
     child<QComboBox>(&w, "Combo_Cust")->setEditText(QStringLiteral("O'Neil Trading"));
     w.showSales();
