@@ -6,6 +6,7 @@
 #include "tools/TFrm_OpenDatabase.h"
 #include "ui/ChineseLocale.h"
 #include "ui/FileDialogs.h"
+#include "ui/LongTextTips.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QTreeView>
 #include <QtTest>
 #include <functional>
@@ -92,6 +95,9 @@ private slots:
     void connectionWindowSaysWhy();
     void serverRefusals_data();
     void serverRefusals();
+
+    void longTextOfALockedInput_data();
+    void longTextOfALockedInput();
 };
 
 void TestChineseTexts::initTestCase()
@@ -392,6 +398,53 @@ void TestChineseTexts::serverRefusals()
         QVERIFY2(lines.last().startsWith(QStringLiteral("服务器的回答: ")) && lines.last().contains(database + user),
                  qPrintable(lines.last()));
         QVERIFY(!lines.last().contains(QStringLiteral("LOCATION")));
+    }
+}
+
+void TestChineseTexts::longTextOfALockedInput_data()
+{
+    const QString longText = QStringLiteral("/home/张三/文档/客户管理系统/数据库备份/北京华信科技股份有限公司第二分公司/Custom.mdb");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("ownTip");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("disabled, cut off") << longText << false << false << QString() << longText;
+    QTest::newRow("read-only, cut off") << longText << true << true << QString() << longText;
+    QTest::newRow("disabled, fits") << QStringLiteral("短") << false << false << QString() << QString();
+    QTest::newRow("editable: scrolls itself") << longText << true << false << QString() << QString();
+    QTest::newRow("its own tip wins") << longText << false << false << QStringLiteral("数据库文件") << QStringLiteral("数据库文件");
+}
+
+// A disabled or read-only input too narrow for its text shows the text whole as its tip.
+void TestChineseTexts::longTextOfALockedInput()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, ownTip);
+    QFETCH(QString, tip);
+    LongTextTips::install();
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    QWidget window;
+    auto *edit = new QLineEdit(text, &window);
+    (new QVBoxLayout(&window))->addWidget(edit);
+    edit->setFixedWidth(160);
+    edit->setEnabled(enabled);
+    edit->setReadOnly(readOnly);
+    edit->setToolTip(ownTip);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint at = edit->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &help);
+    if (tip.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible() || QToolTip::text().isEmpty());
+    } else {
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
     }
 }
 
