@@ -2,6 +2,7 @@
 #include "Startup.h"
 #include "ui/Accessibility.h"
 #include "ui/ChineseLocale.h"
+#include "ui/LongTextTips.h"
 
 #include <QIcon>
 #include <cstdio>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
         // Qt's own dialogs, context menus and calendars in Chinese, whatever the system speaks.
         ChineseLocale::install();
         Accessibility::install();
+        LongTextTips::install(); // a disabled input's long text, whole, as its tip
         return Startup::run(app);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "kehu: %s\n", error.what());

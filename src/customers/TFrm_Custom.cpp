@@ -343,7 +343,7 @@ void TFrm_Custom::openFirstList()
     if (shown >= FirstListCap) {
         const int total = Customers::countInScope(m_session->connection(), scope);
         if (total > shown)
-            m_session->setStatusPanel(1, QStringLiteral("当前共有 %1 条客户记录，显示前 %2 条").arg(total).arg(shown));
+            setCountText(QStringLiteral("当前共有 %1 条客户记录，显示前 %2 条").arg(total).arg(shown));
     }
     Contacts::openOfCustomer(*m_session->customers().contacts(), scope);
     m_session->activities().schedules()->link();
@@ -373,7 +373,29 @@ void TFrm_Custom::followCurrentCustomer()
 
 void TFrm_Custom::frameActivated()
 {
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && frame->mdiArea())
+        connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, &TFrm_Custom::childWindowActivated,
+                Qt::UniqueConnection);
     guarded(this, [this] { followCurrentCustomer(); });
+}
+
+void TFrm_Custom::setCountText(const QString &text)
+{
+    m_countText = text;
+    const auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    const QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+    if (!area || !area->activeSubWindow() || area->activeSubWindow() == frame)
+        m_session->setStatusPanel(1, text);
+}
+
+void TFrm_Custom::childWindowActivated(QMdiSubWindow *window)
+{
+    if (!window) // the whole frame went to the background: nothing changes inside it
+        return;
+    if (window == parentWidget())
+        m_session->setStatusPanel(1, m_countText);
+    else if (m_session->statusPanel(1) == m_countText)
+        m_session->setStatusPanel(1, QString());
 }
 
 bool TFrm_Custom::event(QEvent *event)
@@ -403,11 +425,11 @@ void TFrm_Custom::showCount()
 {
     // While a long list is still arriving the count goes up with it.
     if (m_session->customers().list()->isLoading()) {
-        m_session->setStatusPanel(1, QStringLiteral("正在读取… %1 条").arg(m_session->customers().list()->recordCount()));
+        setCountText(QStringLiteral("正在读取… %1 条").arg(m_session->customers().list()->recordCount()));
         return;
     }
-    m_session->setStatusPanel(1, QStringLiteral("当前共有 ") + QString::number(m_session->customers().list()->recordCount())
-                                     + QStringLiteral(" 条客户记录"));
+    setCountText(QStringLiteral("当前共有 ") + QString::number(m_session->customers().list()->recordCount())
+                 + QStringLiteral(" 条客户记录"));
 }
 
 void TFrm_Custom::loadCustomers(const std::function<void(Dataset &)> &load)

@@ -19,6 +19,8 @@ class Session;
 // pages (contacts, schedules, bills, bill lines) that follow the current customer.
 // Every grid is read-only; records change through the commands of the session. Every
 // list is loaded through the query layer in the operator's scope (Session::scope()).
+class QMdiSubWindow;
+
 class TFrm_Custom : public QWidget
 {
     Q_OBJECT
@@ -63,6 +65,11 @@ private:
     DataGrid *Grid_Cust;
     void buildPages();
     void frameActivated();
+    // The count of customers belongs to the browser: panel 1 of the status bar shows it
+    // while the browser is the front child window, and another child window in front
+    // takes it away (its own count is not the customers').
+    void setCountText(const QString &text);
+    void childWindowActivated(QMdiSubWindow *window);
     void buildMenus();
     void openFirstList();
     void typeChosen(int index);
@@ -81,5 +88,6 @@ private:
 
     Session *m_session;
     Target m_target = Target::Custom;
+    QString m_countText;
     QString m_scheduleSql; // the schedule page's statement, as the browser set it
 };

@@ -144,10 +144,19 @@ QString exportGrid(QWidget *parent, DataGrid *grid, const QString &name)
     bar.reset();
     if (!finished)
         return {};
-    if (!Platform::openDocument(parent, path))
-        Messages::box(parent, QStringLiteral("数据已导出到文件:\n%1\n\n没有找到打开它的程序。").arg(QDir::toNativeSeparators(path)),
-                      QStringLiteral("提醒"), Msg::Icon::Information);
+    // The export succeeded: without a program for the file the operator is told once where
+    // it is (no failure warning first) and may open its folder instead.
+    if (!Platform::tryOpenDocument(parent, path)
+        && Messages::box(parent, noViewerText(path), QStringLiteral("提示"), Msg::Icon::Information, Msg::Buttons::YesNo)
+               == Msg::Answer::Yes)
+        Platform::tryOpenDocument(parent, QFileInfo(path).absolutePath());
     return path;
+}
+
+QString noViewerText(const QString &path)
+{
+    return QStringLiteral("数据已导出到文件:\n%1\n\n本机没有可以打开 .xlsx 文件的程序。要打开文件所在的文件夹吗?")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace GridExport

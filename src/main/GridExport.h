@@ -46,5 +46,8 @@ QString exportPath(const QString &name);
 // Exports the grid as described above. Returns the path of the written file, or an empty
 // text when the operator cancelled or the export failed (the operator was told why).
 QString exportGrid(QWidget *parent, DataGrid *grid, const QString &name);
+// What the operator reads when no program opens the exported file: where it is, and the
+// offer to open its folder.
+QString noViewerText(const QString &path);
 
 } // namespace GridExport

@@ -77,7 +77,7 @@ bool RecordCommands::deleteOneCustomer(RecycleBin::Keeper &keeper)
     if (!done) {
         if (removedFromList)
             customers->refresh(); // the row is back in the table: show it again
-        Messages::confirm(m_parent, QStringLiteral("删除记录失败!"), Msg::Buttons::Ok);
+        Messages::dialog(m_parent, QStringLiteral("删除记录失败!"), Msg::Icon::Warning);
     }
     return done;
 }
@@ -88,7 +88,7 @@ void RecordCommands::deleteContact(const OperatorContext &op)
     if (!contacts->isOpen() || contacts->isEmpty())
         return;
     if (op.permit == 1 && contacts->text(QStringLiteral("F_User")) != op.name) {
-        Messages::confirm(m_parent, QStringLiteral("不是你的联系人，你没有权限删除！"), Msg::Buttons::Ok);
+        Messages::dialog(m_parent, QStringLiteral("不是你的联系人，你没有权限删除！"), Msg::Icon::Warning);
         return;
     }
     if (Messages::confirm(m_parent, QStringLiteral("你确定要删除该联系人吗！"), Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
@@ -125,7 +125,7 @@ void RecordCommands::removeKept(Dataset *rows, const std::function<void(RecycleB
     if (!done) {
         if (removed)
             rows->refresh();
-        Messages::confirm(m_parent, failure, Msg::Buttons::Ok);
+        Messages::dialog(m_parent, failure, Msg::Icon::Warning);
     }
 }
 
@@ -159,7 +159,7 @@ void RecordCommands::deleteGoods()
     if (!done) {
         if (removed)
             goods->refresh();
-        Messages::confirm(m_parent, QStringLiteral("删除商品记录失败!"), Msg::Buttons::YesNo);
+        Messages::dialog(m_parent, QStringLiteral("删除商品记录失败!"), Msg::Icon::Warning, Msg::Buttons::YesNo);
     }
 }
 
@@ -183,6 +183,6 @@ void RecordCommands::deleteBill()
     if (!done) {
         if (removed)
             bills->refresh();
-        Messages::confirm(m_parent, QStringLiteral("删除记录失败!"), Msg::Buttons::YesNo);
+        Messages::dialog(m_parent, QStringLiteral("删除记录失败!"), Msg::Icon::Warning, Msg::Buttons::YesNo);
     }
 }

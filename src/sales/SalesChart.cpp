@@ -9,6 +9,7 @@
 #include <QHorizontalBarSeries>
 #include <QPainter>
 #include <QValueAxis>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +35,8 @@ QChart *barChart(const QString &title, const SalesSummary::Amounts &amounts, boo
     series->append(set);
     series->setLabelsVisible(amounts.size() <= 12);
     series->setLabelsFormat(QStringLiteral("@value"));
+    // Each value stands beyond the end of its bar, never on it.
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
     auto *categories = new QBarCategoryAxis;
     categories->append(labels);
@@ -44,6 +47,12 @@ QChart *barChart(const QString &title, const SalesSummary::Amounts &amounts, boo
     chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categories);
     series->attachAxis(values);
+    // Room past the longest bar for its value.
+    double largest = 0;
+    for (const auto &entry : amounts)
+        largest = std::max(largest, entry.second);
+    if (largest > 0)
+        values->setMax(largest * 1.15);
     values->applyNiceNumbers();
     if (amounts.isEmpty())
         chart->setTitle(title + QStringLiteral("（无数据）"));

@@ -1,4 +1,5 @@
 #include "PgEngine.h"
+#include "ConnectFailure.h"
 #include "Connection.h"
 #include "DbError.h"
 #include "Schema.h"
@@ -7,10 +8,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <charconv>
+#include <cerrno>
 #include <cstdlib>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace {
 
@@ -27,6 +31,35 @@ constexpr Oid Float8Oid = 701;
 constexpr Oid DateOid = 1082;
 constexpr Oid TimestampOid = 1114;
 constexpr Oid NumericOid = 1700;
+
+// How long a connection may take before the operator is told the server does not answer.
+constexpr int ConnectTimeoutMs = 15000;
+
+// Opens a connection without blocking past the time-out. Errors are asked for in verbose
+// form so that a refusal carries the server's error code whatever language it speaks.
+// Returns the connection in whatever state it ended (null only without memory).
+PGconn *startConnection(const QByteArray &uri, bool *timedOut)
+{
+    *timedOut = false;
+    PGconn *conn = PQconnectStart(uri.constData());
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return conn;
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    const QDeadlineTimer deadline(ConnectTimeoutMs);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd socket{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&socket, 1, int(deadline.remainingTime()));
+        if (ready == 0) {
+            *timedOut = true;
+            break;
+        }
+        if (ready < 0 && errno != EINTR)
+            break;
+        state = PQconnectPoll(conn);
+    }
+    return conn;
+}
 
 QString serverMessage(const PGresult *result, const PGconn *conn)
 {
@@ -235,17 +268,23 @@ PgConnection::~PgConnection()
 
 std::shared_ptr<PgConnection> PgConnection::connect(const QString &uri, bool readOnly)
 {
-    const QByteArray text = uri.toUtf8();
-    PGconn *conn = PQconnectdb(text.constData());
+    bool timedOut = false;
+    PGconn *conn = startConnection(uri.toUtf8(), &timedOut);
     if (!conn)
-        throw DbError(QStringLiteral("无法连接数据库服务器 %1: out of memory").arg(Connection::shownLocation(uri)),
+        throw DbError(ConnectFailure::report(Connection::shownLocation(uri), ConnectFailure::Reason::Other,
+                                             QStringLiteral("out of memory")),
                       DbError::Kind::CannotOpen);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString reason = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (timedOut || PQstatus(conn) != CONNECTION_OK) {
+        const QString verbose = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        const QString serverText = ConnectFailure::plainServerText(verbose);
+        const ConnectFailure::Reason reason =
+            timedOut ? ConnectFailure::Reason::Timeout
+                     : ConnectFailure::classify(ConnectFailure::sqlStateIn(verbose), verbose, PQconnectionNeedsPassword(conn));
         PQfinish(conn);
-        throw DbError(QStringLiteral("无法连接数据库服务器 %1: %2").arg(Connection::shownLocation(uri), reason),
-                      DbError::Kind::CannotOpen);
+        throw DbError(ConnectFailure::report(Connection::shownLocation(uri), reason, serverText), DbError::Kind::CannotOpen);
     }
+    // Statement errors keep the usual form: their code is read from the result itself.
+    PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn));
     // Waiting for a row another workstation holds ends after the same time-out as a
     // locked file; dates travel as yyyy-MM-dd; notices (an existing extension…) stay quiet.

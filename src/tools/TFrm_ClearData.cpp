@@ -50,6 +50,6 @@ bool TFrm_ClearData::clear()
     if (cleared)
         Messages::confirm(this, QStringLiteral("数据初始化成功!"), Msg::Buttons::Ok);
     else
-        Messages::confirm(this, QStringLiteral("数据初始化失败!"), Msg::Buttons::Ok);
+        Messages::dialog(this, QStringLiteral("数据初始化失败!"), Msg::Icon::Warning);
     return cleared;
 }

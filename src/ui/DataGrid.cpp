@@ -91,11 +91,16 @@ protected:
             const QRect cell(x, 1, w, height() - 1);
             p.setPen(pal.color(QPalette::Mid));
             p.drawLine(cell.topRight(), cell.bottomRight());
+            const QRect textRect = cell.adjusted(4, 0, -4, 0);
+            p.setPen(pal.color(QPalette::ButtonText));
+            if (logical == m_grid->footerCaptionColumn()) {
+                p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                           fontMetrics().elidedText(DataGrid::FooterCaption, Qt::ElideRight, textRect.width()));
+                continue;
+            }
             const QString text = m_grid->footerText(logical);
             if (text.isEmpty())
                 continue;
-            p.setPen(pal.color(QPalette::ButtonText));
-            const QRect textRect = cell.adjusted(4, 0, -4, 0);
             p.drawText(textRect, Qt::AlignRight | Qt::AlignVCenter,
                        fontMetrics().elidedText(text, Qt::ElideLeft, textRect.width()));
         }
@@ -535,6 +540,19 @@ QString DataGrid::footerText(int column) const
     if (!m_sumsValid)
         computeSums();
     return m_sums.value(column);
+}
+
+int DataGrid::footerCaptionColumn() const
+{
+    const QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        // The leftmost column says what the row is, unless it holds a sum itself.
+        return isSumColumn(logical) ? -1 : logical;
+    }
+    return -1;
 }
 
 int DataGrid::footerHeight() const

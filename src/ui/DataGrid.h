@@ -80,6 +80,10 @@ public:
     bool hasFooter() const;
     // The footer text of a column: the sum of its values when it is summed, else empty.
     QString footerText(int column) const;
+    // The footer row says what it is, "合计", in its leftmost shown column (logical index
+    // returned; -1 when that column holds a sum itself).
+    static inline const QString FooterCaption = QStringLiteral("合计");
+    int footerCaptionColumn() const;
 
     // --- sort marks
     QList<SortMark> sortMarks() const { return m_sortMarks; }

@@ -73,8 +73,8 @@ Msg::Answer DialogMessages::box(QWidget *parent, const QString &text, const QStr
 QString Msg::dialogCaption(Icon icon)
 {
     switch (icon) {
-    case Icon::Question: return QStringLiteral("Confirm");
-    case Icon::Information: return QStringLiteral("信息");
+    case Icon::Question: return QStringLiteral("确认");
+    case Icon::Information: return QStringLiteral("提示");
     case Icon::Warning: return QStringLiteral("警告");
     case Icon::Error: return QStringLiteral("错误");
     default: return ProgramTitle;

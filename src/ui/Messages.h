@@ -27,6 +27,8 @@ enum class Kind { Box, Dialog, Confirm = Dialog, Plain, ErrorReport };
 
 // The caption the toolkit's message dialog gives each icon.
 QString dialogCaption(Icon icon);
+// The icon of a confirmation dialog: a question only when there is something to answer.
+inline Icon confirmIcon(Buttons buttons) { return buttons == Buttons::Ok ? Icon::Information : Icon::Question; }
 
 struct Record
 {
@@ -47,13 +49,15 @@ public:
     // A message box with an explicit title, icon and buttons.
     virtual Msg::Answer box(QWidget *parent, const QString &text, const QString &title, Msg::Icon icon,
                             Msg::Buttons buttons) = 0;
-    // The toolkit's own message dialog, captioned after its icon: "Confirm" for the
-    // question icon (the program's users know it so), "信息", "警告" or "错误" for the others.
+    // The toolkit's own message dialog, captioned after its icon: "确认" for the question
+    // icon, "提示", "警告" or "错误" for the others.
     virtual Msg::Answer dialog(QWidget *parent, const QString &text, Msg::Icon icon, Msg::Buttons buttons) = 0;
-    // The toolkit's confirmation dialog: caption "Confirm", question icon.
+    // The toolkit's confirmation dialog: caption "确认" and the question icon when it asks
+    // something. With a lone OK it asks nothing (a success, a notice), so it shows as a
+    // notice: caption "提示", information icon.
     Msg::Answer confirm(QWidget *parent, const QString &text, Msg::Buttons buttons)
     {
-        return dialog(parent, text, Msg::Icon::Question, buttons);
+        return dialog(parent, text, Msg::confirmIcon(buttons), buttons);
     }
     // A plain message with the program's title and OK.
     virtual void plain(QWidget *parent, const QString &text) = 0;
@@ -119,7 +123,7 @@ inline bool askDelete(QWidget *parent, const QString &text, const QString &title
 {
     return service().box(parent, text, title, icon, Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes;
 }
-// The same question in the toolkit's confirmation dialog ("Confirm").
+// The same question in the toolkit's confirmation dialog ("确认").
 inline bool confirmDelete(QWidget *parent, const QString &text)
 {
     return service().confirm(parent, text, Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes;

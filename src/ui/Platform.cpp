@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "FileDialogs.h"
 #include "Messages.h"
 #include "store/OutputFile.h"
 
@@ -6,7 +7,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -117,17 +117,17 @@ QString DesktopPlatform::clipboardText()
 
 QString DesktopPlatform::openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return FileDialogs::openFileName(parent, caption, dir, filter);
 }
 
 QString DesktopPlatform::saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return FileDialogs::saveFileName(parent, caption, dir, filter);
 }
 
 QString DesktopPlatform::folderName(QWidget *parent, const QString &caption, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    return FileDialogs::folderName(parent, caption, dir);
 }
 
 // --- the recording stand-in

@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QSignalSpy>
+#include <QUrl>
 #include <QtTest>
 
 // The customer browser driven as an operator would, on a small fixture: customers of
@@ -43,6 +44,8 @@ private slots:
     void firstLoadThenFullList();
     void longListArrivesWhileWindowWorks();
     void exportDuringLoadHasEveryRow();
+    void exportWithoutViewer_data();
+    void exportWithoutViewer();
     void listsPrintFromTheirMenus();
     void accessScope_data();
     void accessScope();
@@ -178,6 +181,49 @@ void TestCustomBrowser::exportDuringLoadHasEveryRow()
     const QString path = GridExport::exportGrid(w, child<DataGrid>(w, "Grid_Cust"), QStringLiteral("客户列表"));
     QVERIFY(!path.isEmpty());
     QCOMPARE(Spreadsheet::readXlsx(path).rowCount(), 100000 + 1);
+    QFile::remove(path);
+}
+
+void TestCustomBrowser::exportWithoutViewer_data()
+{
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("folderOpened");
+    QTest::newRow("a program opens the file") << true << int(Msg::Answer::No) << 0 << false;
+    QTest::newRow("no program, folder declined") << false << int(Msg::Answer::No) << 1 << false;
+    QTest::newRow("no program, folder opened") << false << int(Msg::Answer::Yes) << 1 << true;
+}
+
+// An export that succeeded never starts with a warning: without a program for .xlsx the
+// operator is told once where the file is, and offered its folder.
+void TestCustomBrowser::exportWithoutViewer()
+{
+    QFETCH(bool, viewer);
+    QFETCH(int, answer);
+    QFETCH(int, messages);
+    QFETCH(bool, folderOpened);
+    login(QStringLiteral("张三"), true);
+    TFrm_Custom *w = openBrowser();
+    m_platform->succeed = viewer;
+    m_messages->answer(Msg::Answer(answer));
+    const QString path = GridExport::exportGrid(w, child<DataGrid>(w, "Grid_Cust"), QStringLiteral("客户列表"));
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(m_messages->shown.size(), messages);
+    if (messages) {
+        QCOMPARE(m_messages->last().text, GridExport::noViewerText(path));
+        QVERIFY(m_messages->last().text.contains(QDir::toNativeSeparators(path)));
+        QCOMPARE(m_messages->last().title, QStringLiteral("提示"));
+        QCOMPARE(m_messages->last().icon, Msg::Icon::Information);
+        QCOMPARE(m_messages->last().buttons, Msg::Buttons::YesNo);
+    }
+    QStringList opened;
+    for (const auto &call : m_platform->recorded)
+        opened.append(call.arguments.value(0));
+    QStringList expected{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()};
+    if (folderOpened)
+        expected.append(QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString());
+    QCOMPARE(opened, expected);
     QFile::remove(path);
 }
 

@@ -201,7 +201,7 @@ void TestCategoryTree::saveRefusalsInOrder()
     w.Edit_Name->setText(QStringLiteral("新类别"));
     w.TB_Save->trigger();
     QCOMPARE(m_messages.texts(), QStringList{message});
-    QCOMPARE(m_messages.last().title, QStringLiteral("信息"));
+    QCOMPARE(m_messages.last().title, QStringLiteral("提示"));
     QCOMPARE(m_messages.last().icon, Msg::Icon::Information);
     QCOMPARE(rows(QStringLiteral("1=1")), 2);
     QVERIFY(w.TB_Save->isEnabled()); // still adding
@@ -261,7 +261,8 @@ void TestCategoryTree::renameChangesOnlyTheName()
     m_data->connection()->exec(QStringLiteral("delete from Cust_Category where code='0301'"));
     w.TB_Save->trigger();
     QCOMPARE(m_messages.last().text, QStringLiteral("您选择的节点不存在,请点击取消按钮再重新选择一个节点进行编辑!"));
-    QCOMPARE(m_messages.last().title, QStringLiteral("Confirm"));
+    QCOMPARE(m_messages.last().title, QStringLiteral("提示"));
+    QCOMPARE(m_messages.last().icon, Msg::Icon::Information);
 }
 
 void TestCategoryTree::deleteRefusedWithChildren()

@@ -436,7 +436,8 @@ void TestGridColumns::saveColumnsNotify()
         const Msg::Record &shown = m_messages.last();
         QCOMPARE(shown.kind, Msg::Kind::Confirm);
         QCOMPARE(shown.text, QStringLiteral("列属性已成功保存!"));
-        QCOMPARE(shown.icon, Msg::Icon::Question);
+        QCOMPARE(shown.title, QStringLiteral("提示"));
+        QCOMPARE(shown.icon, Msg::Icon::Information); // a success asks nothing
         QCOMPARE(shown.buttons, Msg::Buttons::Ok);
     }
 }

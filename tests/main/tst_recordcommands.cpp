@@ -180,7 +180,8 @@ void TestRecordCommands::customerRollbackOnFailure()
     m_messages.answer(Msg::Answer::Yes);
     m_commands->deleteCustomers(clerk, {});
     QCOMPARE(m_messages.last().text, QStringLiteral("删除记录失败!"));
-    QCOMPARE(m_messages.last().title, QStringLiteral("Confirm"));
+    QCOMPARE(m_messages.last().title, QStringLiteral("警告"));
+    QCOMPARE(m_messages.last().icon, Msg::Icon::Warning);
     QCOMPARE(m_messages.last().buttons, Msg::Buttons::Ok);
     QCOMPARE(count(QStringLiteral("select count(*) from contact where CustCode=3")), 2); // rolled back
     QCOMPARE(count(QStringLiteral("select count(*) from T_Schedule where CustCode='3'")), 1);

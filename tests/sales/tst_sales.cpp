@@ -8,6 +8,7 @@
 #include "main/TFrm_Main.h"
 #include "sales/SalesChart.h"
 #include "sales/SalesSummary.h"
+#include "customers/TFrm_Custom.h"
 #include "sales/TFrm_A_Sale.h"
 #include "sales/TFrm_AddBill.h"
 #include "sales/TFrm_SelectGoods.h"
@@ -23,6 +24,12 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QMdiArea>
+#include <QValueAxis>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
@@ -59,6 +66,7 @@ private slots:
     void analysisStatements_data();
     void analysisStatements();
     void analysisWindow();
+    void statusCountBelongsToTheBrowser();
     void analysisRangeInclusive();
     void chartFollowsRows();
     void customerListFilledOnDropDown();
@@ -488,6 +496,28 @@ void TestSales::analysisStatements()
     QCOMPARE(analysisCodes(), found);
 }
 
+// The customers' count in the status bar is the browser's: the sales analysis in front
+// does not show it, the browser back in front shows it again.
+void TestSales::statusCountBelongsToTheBrowser()
+{
+    m_main->resize(1366, 768);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    m_main->runHandler(QStringLiteral("Cust_CustContact"));
+    auto *browser = m_main->findChild<TFrm_Custom *>();
+    QVERIFY(browser);
+    const QString count = m_main->statusPanel(1);
+    QVERIFY2(count.contains(QStringLiteral("条客户记录")), qPrintable(count));
+    m_main->runHandler(QStringLiteral("M_A_Sale"));
+    QCOMPARE(m_main->statusPanel(1), QString());
+    auto *analysis = m_main->findChild<TFrm_A_Sale *>();
+    child<QPushButton>(analysis, "showButton")->click();
+    QCOMPARE(m_main->statusPanel(1), QString());
+    auto *browserFrame = qobject_cast<QMdiSubWindow *>(browser->parentWidget());
+    browserFrame->mdiArea()->setActiveSubWindow(browserFrame);
+    QCOMPARE(m_main->statusPanel(1), count);
+}
+
 void TestSales::analysisWindow()
 {
     m_main->runHandler(QStringLiteral("M_A_Sale"));
@@ -549,6 +579,20 @@ void TestSales::chartFollowsRows()
     for (const auto &month : summary.months)
         months += month.second;
     QCOMPARE(months, summary.total);
+    // Every chart writes its values beyond its bars, with room for them inside the plot.
+    for (const char *name : {"Chart_Months", "Chart_Customers", "Chart_Goods"}) {
+        QChart *chart = child<QChartView>(&w, name)->chart();
+        auto *series = qobject_cast<QAbstractBarSeries *>(chart->series().value(0));
+        QVERIFY(series);
+        QCOMPARE(series->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
+        double largest = 0;
+        for (int i = 0; i < series->barSets().first()->count(); ++i)
+            largest = std::max(largest, series->barSets().first()->at(i));
+        const auto axes = chart->axes(series->type() == QAbstractSeries::SeriesTypeHorizontalBar ? Qt::Horizontal : Qt::Vertical);
+        auto *values = qobject_cast<QValueAxis *>(axes.value(0));
+        QVERIFY(values);
+        QVERIFY2(values->max() >= largest * 1.1, name);
+    }
 
     child<QComboBox>(&w, "Combo_Cust")->setEditText(QStringLiteral("O'Neil Trading"));
     w.showSales();

@@ -681,11 +681,14 @@ void TestDataTools::clearTicked()
 
     QCOMPARE(f->messages.shown.first().text, QStringLiteral("提醒,执行本操作您将丢失所有的数据,您确定要数据初始化吗?"));
     QCOMPARE(f->messages.shown.first().kind, Msg::Kind::Confirm);
+    QCOMPARE(f->messages.shown.first().title, QStringLiteral("确认"));
     QCOMPARE(f->messages.shown.first().buttons, Msg::Buttons::YesNoDefaultNo); // Enter never clears
     if (answer == Msg::Answer::Yes) {
         QCOMPARE(f->messages.shown.size(), 2);
         QCOMPARE(f->messages.last().text, QStringLiteral("数据初始化成功!"));
         QCOMPARE(f->messages.last().kind, Msg::Kind::Confirm);
+        QCOMPARE(f->messages.last().title, QStringLiteral("提示"));
+        QCOMPARE(f->messages.last().icon, Msg::Icon::Information); // a success is no question
     } else {
         QCOMPARE(f->messages.shown.size(), 1);
     }
@@ -706,7 +709,8 @@ void TestDataTools::clearFailingThirdStatementChangesNothing()
     f->messages.answer(Msg::Answer::Yes);
     child<QPushButton>(&window, "Btn_OK")->click();
     QCOMPARE(f->messages.last().text, QStringLiteral("数据初始化失败!"));
-    QCOMPARE(f->messages.last().kind, Msg::Kind::Confirm);
+    QCOMPARE(f->messages.last().title, QStringLiteral("警告"));
+    QCOMPARE(f->messages.last().icon, Msg::Icon::Warning);
     QCOMPARE(snapshot(), before);
     QVERIFY(window.isVisible());
     QVERIFY(!f->db()->inTransaction());

@@ -492,6 +492,19 @@ void TestDataGrid::footerShowsSumsOfMarkedColumns()
 
     m_grid->setSumColumn(column("City"), false);
     QCOMPARE(m_grid->footerText(column("City")), QString());
+
+    // The row says what it is in the leftmost shown column; moved or hidden, the next one
+    // takes it, and a summed leftmost column keeps its sum.
+    QHeaderView *titles = m_grid->horizontalHeader();
+    const int first = titles->logicalIndex(0);
+    QCOMPARE(m_grid->footerCaptionColumn(), first);
+    QCOMPARE(DataGrid::FooterCaption, QStringLiteral("合计"));
+    titles->moveSection(titles->visualIndex(column("Company")), 0);
+    QCOMPARE(m_grid->footerCaptionColumn(), column("Company"));
+    titles->moveSection(titles->visualIndex(column("Qty")), 0);
+    QCOMPARE(m_grid->footerCaptionColumn(), -1);
+    titles->hideSection(column("Qty"));
+    QCOMPARE(m_grid->footerCaptionColumn(), column("Company"));
 }
 
 void TestDataGrid::footerFollowsRowChanges()
