@@ -45,6 +45,44 @@ Reasons shared(const Keys &a, const Keys &b)
     return reasons;
 }
 
+// What each customer of a group shares with at least one other, as shared() says of a
+// pair, found by counting each key within the group: linear, so a group of thousands of
+// alike names costs no more than its size.
+void markShared(QList<Customer> &customers, const QHash<qint64, Keys> &keysOf)
+{
+    QHash<QString, int> companies, persons, phones, emails;
+    const auto phonesOf = [](const Keys &keys) {
+        QStringList numbers;
+        for (const QString &number : {keys.tel, keys.mobile})
+            if (!number.isEmpty() && !numbers.contains(number))
+                numbers.append(number);
+        return numbers;
+    };
+    for (const Customer &customer : std::as_const(customers)) {
+        const Keys keys = keysOf.value(customer.custId);
+        if (!keys.company.isEmpty())
+            ++companies[keys.company];
+        else if (!keys.person.isEmpty())
+            ++persons[keys.person];
+        for (const QString &number : phonesOf(keys))
+            ++phones[number];
+        if (!keys.email.isEmpty())
+            ++emails[keys.email];
+    }
+    for (Customer &customer : customers) {
+        const Keys keys = keysOf.value(customer.custId);
+        if (!keys.company.isEmpty() && companies.value(keys.company) > 1)
+            customer.matched |= int(Reason::Company);
+        if (keys.company.isEmpty() && !keys.person.isEmpty() && persons.value(keys.person) > 1)
+            customer.matched |= int(Reason::Person);
+        for (const QString &number : phonesOf(keys))
+            if (phones.value(number) > 1)
+                customer.matched |= int(Reason::Phone);
+        if (!keys.email.isEmpty() && emails.value(keys.email) > 1)
+            customer.matched |= int(Reason::Email);
+    }
+}
+
 QString sql(Connection &connection, const QString &programSql)
 {
     return SqlDialect::toEngine(programSql, connection.engine());
@@ -266,13 +304,7 @@ QList<Group> groups(Connection &connection)
         for (qint64 id : it.value())
             if (shown.contains(id))
                 group.customers.append(shown.value(id));
-        // What each customer shares with the others of its group (pairwise: groups are
-        // small; a huge one, a mass of alike names, is left without the detail).
-        if (group.customers.size() <= 200)
-            for (Customer &customer : group.customers)
-                for (const Customer &other : std::as_const(group.customers))
-                    if (other.custId != customer.custId)
-                        customer.matched |= shared(keysOfShown.value(customer.custId), keysOfShown.value(other.custId));
+        markShared(group.customers, keysOfShown);
         if (group.customers.size() > 1)
             result.append(group);
     }
