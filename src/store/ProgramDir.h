@@ -53,7 +53,7 @@ struct Environment
 // in <prefix>/share/kehu beside <prefix>/lib/kehu and not in the program directory (which
 // has no DataBase/ folder); it and a
 // program directory that cannot be written keep each person's data in their home. An XDG
-// variable that is empty or not an absolute path is ignored, as the XDG specification says.
+// variable that is empty or not an absolute path is ignored, as the XDG base directories require.
 Places choose(const QString &programDir, bool programDirWritable, const Environment &environment);
 
 // The layout of this run, chosen from path(), whether this user can write it, and the

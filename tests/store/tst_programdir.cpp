@@ -69,7 +69,7 @@ void TestProgramDir::choice_data()
         << "/x/data/kehu/DataBase/Custom.mdb" << "/x/conf/kehu/Config.ini" << "/home/li/Export";
     QTest::newRow("read-only, XDG unset") << "/opt/kehu" << false << "" << "" << true
         << "/home/li/.local/share/kehu/DataBase/Custom.mdb" << "/home/li/.config/kehu/Config.ini" << "/home/li/Export";
-    // The XDG specification: a relative path in these variables is invalid and ignored.
+    // A relative path in these variables is invalid and ignored (XDG base directories).
     QTest::newRow("read-only, XDG relative") << "/opt/kehu" << false << "data" << "./conf" << true
         << "/home/li/.local/share/kehu/DataBase/Custom.mdb" << "/home/li/.config/kehu/Config.ini" << "/home/li/Export";
     QTest::newRow("read-only, XDG with trailing slash") << "/opt/kehu/" << false << "/x/data/" << "/x/conf/" << true
