@@ -199,9 +199,11 @@ int main(int argc, char **argv)
     int groups = 0;
     const double scan = BenchData::medianMs(std::max(1, repeat / 2), [&] { groups = int(Duplicates::groups(*connection).size()); });
     const double rawScan = BenchData::medianMs(std::max(1, repeat / 2), [&] {
-        for (const char *column : {"CompanyKey", "PersonKey", "EmailKey"})
+        for (const char *column : {"CompanyKey", "EmailKey"})
             rawRows(raw, QStringLiteral("select %1, count(*) from T_CustKey where %1 is not null group by %1 having count(*)>1")
                              .arg(QLatin1String(column)), 0);
+        rawRows(raw, QStringLiteral("select PersonKey, count(*) from T_CustKey where PersonKey is not null and CompanyKey is null "
+                                    "group by PersonKey having count(*)>1"), 0);
         rawRows(raw, QStringLiteral("select K, count(*) from (select TelKey as K, CustID from T_CustKey where TelKey is not null "
                                     "union select MobileKey as K, CustID from T_CustKey where MobileKey is not null) group by K "
                                     "having count(*)>1"), 0);

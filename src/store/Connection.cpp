@@ -377,6 +377,44 @@ bool Connection::isTable(const QString &name)
     return statement.step();
 }
 
+namespace {
+
+void callTextFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto function = reinterpret_cast<Connection::TextFunction>(sqlite3_user_data(context));
+    const QByteArray result = function(QString::fromUtf8(text, sqlite3_value_bytes(arguments[0]))).toUtf8();
+    if (result.isEmpty())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+bool Connection::defineTextFunction(const char *name, TextFunction function)
+{
+    if (m_pg)
+        return false;
+    // Defined already (once per connection: the engine refuses to redefine a function
+    // while any statement of the connection is active): a statement calling it prepares.
+    sqlite3_stmt *probe = nullptr;
+    const QByteArray call = QByteArray("select ") + name + "(null)";
+    const bool defined = sqlite3_prepare_v2(m_db, call.constData(), -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (defined)
+        return true;
+    if (sqlite3_create_function_v2(m_db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   reinterpret_cast<void *>(function), callTextFunction, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        fail();
+    return true;
+}
+
 Statement::Statement(Connection &connection, const QString &engineSql)
     : m_connection(connection)
 {

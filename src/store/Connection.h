@@ -133,6 +133,12 @@ public:
     void continueAutonumbers();
     // True for a table (not a view) of that name, compared without regard to case.
     bool isTable(const QString &name);
+    // A function of one text argument that this connection's statements may call by name,
+    // so that a bulk `insert … select` derives its values in the engine instead of a round
+    // of select, convert and bind per row. An empty result is NULL; a NULL argument gives
+    // NULL. The file engine only: on a server it returns false and statements must not use it.
+    using TextFunction = QString (*)(const QString &argument);
+    bool defineTextFunction(const char *name, TextFunction function);
     // Encrypts the whole file with another key, in place, in one transaction of the engine's.
     // Only for a private copy (Maintenance::changeKey): other connections to the file would
     // go on with the old key. Not for a server.

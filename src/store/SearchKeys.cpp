@@ -14,6 +14,16 @@ namespace SearchKeys {
 
 namespace {
 
+// One key column: made from one source text by a function of the text layer, which the
+// file engine's statements also call by name for bulk keying.
+struct KeyColumn
+{
+    QString column; // in the key table
+    int source;     // index into the table's sources
+    Connection::TextFunction make;
+    const char *function;
+};
+
 // How the keys of one base table are made: which of its columns they come from, the key
 // table's columns for those texts, and the keys themselves.
 struct KeyedTable
@@ -24,28 +34,24 @@ struct KeyedTable
     QString keyTable;
     QStringList sources; // base table columns the keys are made from
     QStringList copies;  // the key table's columns holding those texts as they were
-    QStringList keys;    // the key table's key columns, in the order make() returns them
-    // The keys of one row from its source texts; an empty key is stored as NULL.
-    QStringList (*make)(const QStringList &texts);
+    QList<KeyColumn> keys;
     // Base column -> the key column holding its pinyin.
     QList<std::pair<QString, QString>> pinyinOf;
+
+    QStringList keyColumns() const
+    {
+        QStringList columns;
+        for (const KeyColumn &key : keys)
+            columns.append(key.column);
+        return columns;
+    }
 };
 
-QStringList customerKeys(const QStringList &t)
-{
-    return {Pinyin::searchKey(t[0]),
-            Pinyin::searchKey(t[1]),
-            DuplicateKeys::companyKey(t[0]),
-            DuplicateKeys::personKey(t[1]),
-            DuplicateKeys::phoneKey(t[2]),
-            DuplicateKeys::phoneKey(t[3]),
-            DuplicateKeys::emailKey(t[4])};
-}
-
-QStringList nameKeys(const QStringList &t)
-{
-    return {Pinyin::searchKey(t[0])};
-}
+QString pinyinKey(const QString &text) { return Pinyin::searchKey(text); }
+QString companyKey(const QString &text) { return DuplicateKeys::companyKey(text); }
+QString personKey(const QString &text) { return DuplicateKeys::personKey(text); }
+QString phoneKey(const QString &text) { return DuplicateKeys::phoneKey(text); }
+QString emailKey(const QString &text) { return DuplicateKeys::emailKey(text); }
 
 const std::vector<KeyedTable> &keyedTables()
 {
@@ -55,19 +61,49 @@ const std::vector<KeyedTable> &keyedTables()
           QStringLiteral("email")},
          {QStringLiteral("SrcCompany"), QStringLiteral("SrcPerson"), QStringLiteral("SrcTel"), QStringLiteral("SrcMobile"),
           QStringLiteral("SrcEmail")},
-         {QStringLiteral("CompanyPinyin"), QStringLiteral("PersonPinyin"), QStringLiteral("CompanyKey"),
-          QStringLiteral("PersonKey"), QStringLiteral("TelKey"), QStringLiteral("MobileKey"), QStringLiteral("EmailKey")},
-         customerKeys,
+         {{QStringLiteral("CompanyPinyin"), 0, pinyinKey, "kehu_pinyin"},
+          {QStringLiteral("PersonPinyin"), 1, pinyinKey, "kehu_pinyin"},
+          {QStringLiteral("CompanyKey"), 0, companyKey, "kehu_company_key"},
+          {QStringLiteral("PersonKey"), 1, personKey, "kehu_person_key"},
+          {QStringLiteral("TelKey"), 2, phoneKey, "kehu_phone_key"},
+          {QStringLiteral("MobileKey"), 3, phoneKey, "kehu_phone_key"},
+          {QStringLiteral("EmailKey"), 4, emailKey, "kehu_email_key"}},
          {{QStringLiteral("Company"), QStringLiteral("CompanyPinyin")},
           {QStringLiteral("MainContact"), QStringLiteral("PersonPinyin")}}},
         {Keyed::Contacts, QStringLiteral("contact"), QStringLiteral("ContactID"), QStringLiteral("T_ContactKey"),
-         {QStringLiteral("ContactName")}, {QStringLiteral("SrcName")}, {QStringLiteral("NamePinyin")}, nameKeys,
+         {QStringLiteral("ContactName")}, {QStringLiteral("SrcName")},
+         {{QStringLiteral("NamePinyin"), 0, pinyinKey, "kehu_pinyin"}},
          {{QStringLiteral("ContactName"), QStringLiteral("NamePinyin")}}},
         {Keyed::Goods, QStringLiteral("T_Goods"), QStringLiteral("GoodsID"), QStringLiteral("T_GoodsKey"),
-         {QStringLiteral("GoodsName")}, {QStringLiteral("SrcName")}, {QStringLiteral("NamePinyin")}, nameKeys,
+         {QStringLiteral("GoodsName")}, {QStringLiteral("SrcName")},
+         {{QStringLiteral("NamePinyin"), 0, pinyinKey, "kehu_pinyin"}},
          {{QStringLiteral("GoodsName"), QStringLiteral("NamePinyin")}}},
     };
     return tables;
+}
+
+// Lets the file engine's statements make the keys (see bulkKeys); false on a server.
+bool defineKeyFunctions(Connection &connection)
+{
+    for (const KeyedTable &table : keyedTables())
+        for (const KeyColumn &key : table.keys)
+            if (!connection.defineTextFunction(key.function, key.make))
+                return false;
+    return true;
+}
+
+// The statement keying in one go the rows of the base table that `where` (over alias b)
+// selects: their texts and keys made by the engine, replacing any keys they had.
+QString bulkKeys(const KeyedTable &table, const QString &where)
+{
+    QStringList values{QStringLiteral("b.") + table.id};
+    for (const QString &source : table.sources)
+        values.append(QStringLiteral("b.") + source);
+    for (const KeyColumn &key : table.keys)
+        values.append(QStringLiteral("%1(b.%2)").arg(QLatin1String(key.function), table.sources.at(key.source)));
+    return QStringLiteral("insert or replace into %1 (%2) select %3 from %4 b where %5")
+        .arg(table.keyTable, (QStringList{table.id} + table.copies + table.keyColumns()).join(QLatin1Char(',')),
+             values.join(QLatin1Char(',')), table.table, where);
 }
 
 const KeyedTable &describe(Keyed which)
@@ -108,7 +144,7 @@ public:
           m_remove(connection, engineSql(connection, QStringLiteral("delete from %1 where %2=:Id").arg(table.keyTable, table.id))),
           m_insert(connection, engineSql(connection, QStringLiteral("insert into %1 (%2) values (%3)")
                                                          .arg(table.keyTable,
-                                                              (QStringList{table.id} + table.copies + table.keys).join(QLatin1Char(',')),
+                                                              (QStringList{table.id} + table.copies + table.keyColumns()).join(QLatin1Char(',')),
                                                               prefixed(QStringLiteral(":V"), columnNumbers()).join(QLatin1Char(',')))))
     {
     }
@@ -127,8 +163,10 @@ public:
         m_insert.bind(parameter++, id);
         for (const QString &text : texts)
             m_insert.bind(parameter++, text);
-        for (const QString &key : m_table.make(texts))
+        for (const KeyColumn &column : m_table.keys) {
+            const QString key = column.make(texts.at(column.source));
             m_insert.bind(parameter++, key.isEmpty() ? QVariant() : QVariant(key));
+        }
         m_insert.step();
     }
 
@@ -184,6 +222,12 @@ qint64 keyRows(Connection &connection, const KeyedTable &table, Statement &rows,
     return keyed;
 }
 
+qint64 highestId(Connection &connection, const KeyedTable &table)
+{
+    Statement highest(connection, engineSql(connection, QStringLiteral("select max(%1) from %2").arg(table.id, table.table)));
+    return highest.step() ? highest.value(0).toLongLong() : 0;
+}
+
 qint64 rowCount(Connection &connection, const QString &table)
 {
     Statement count(connection, engineSql(connection, QStringLiteral("select count(*) from %1").arg(table)));
@@ -204,7 +248,16 @@ bool prepare(Connection &connection)
 {
     if (!present(connection))
         Schema::addMissingTables(connection); // nothing on a read-only database
-    return present(connection);
+    if (!present(connection))
+        return false;
+    if (!connection.isReadOnly()) {
+        // Key tables from before the person index held only customers without a company
+        // name, as a person counts only between those: the index takes its present form.
+        connection.exec(engineSql(connection, QStringLiteral("drop index if exists idx_T_CustKey_PersonKey")));
+        connection.exec(engineSql(connection, QStringLiteral("create index if not exists idx_T_CustKey_PrivatePerson on "
+                                                             "T_CustKey (PersonKey) where PersonKey is not null and CompanyKey is null")));
+    }
+    return true;
 }
 
 qint64 repair(Connection &connection, const std::function<void(qint64, qint64)> &progress)
@@ -219,35 +272,55 @@ qint64 repair(Connection &connection, const std::function<void(qint64, qint64)> 
     for (const KeyedTable &table : keyedTables()) {
         // The rows whose keys are missing or were made from other texts, a batch at a time
         // in key order, so that a long first keying holds no lock for long and shows progress.
-        QStringList differs;
-        for (qsizetype i = 0; i < table.sources.size(); ++i)
+        QStringList differs, same;
+        for (qsizetype i = 0; i < table.sources.size(); ++i) {
             differs.append(QStringLiteral("coalesce(k.%1,'')<>coalesce(b.%2,'')").arg(table.copies[i], table.sources[i]));
+            same.append(QStringLiteral("coalesce(k.%1,'')=coalesce(b.%2,'')").arg(table.copies[i], table.sources[i]));
+        }
+        const qint64 rowsOfTable = rowCount(connection, table.table);
         const QString select =
             QStringLiteral("select top %1 b.%2, %3 from %4 b left join %5 k on k.%2=b.%2 "
                            "where b.%2>:After and (k.%2 is null or %6) order by b.%2")
                 .arg(BatchRows)
                 .arg(table.id, prefixed(QStringLiteral("b."), table.sources).join(QLatin1Char(',')), table.table,
                      table.keyTable, differs.join(QStringLiteral(" or ")));
-        QVariant after = 0;
-        for (;;) {
-            qint64 batch = 0;
-            inTransaction(connection, [&] {
-                Statement rows(connection, engineSql(connection, select));
-                rows.bind(1, after);
-                KeyWriter writer(connection, table);
-                while (rows.step()) {
-                    after = rows.value(0);
-                    writer.write(after, textsOf(rows, 1, int(table.sources.size())));
-                    ++batch;
-                }
-            });
-            keyed += batch;
-            if (batch < BatchRows)
-                break;
-            if (progress)
-                progress(done + batch, total);
+        if (defineKeyFunctions(connection)) {
+            // The file engine makes the keys itself, a range of keys per transaction.
+            const qint64 highest = highestId(connection, table);
+            for (qint64 after = 0; after < highest; after += BatchRows) {
+                inTransaction(connection, [&] {
+                    keyed += connection.exec(bulkKeys(table, QStringLiteral("b.%1>%2 and b.%1<=%3 and not exists "
+                                                                            "(select 1 from %4 k where k.%1=b.%1 and %5)")
+                                                                 .arg(table.id)
+                                                                 .arg(after)
+                                                                 .arg(after + BatchRows)
+                                                                 .arg(table.keyTable, same.join(QStringLiteral(" and ")))));
+                });
+                if (progress)
+                    progress(done + std::min<qint64>(after + BatchRows, highest) * rowsOfTable / std::max<qint64>(highest, 1), total);
+            }
+        } else {
+            QVariant after = 0;
+            for (;;) {
+                qint64 batch = 0;
+                inTransaction(connection, [&] {
+                    Statement rows(connection, engineSql(connection, select));
+                    rows.bind(1, after);
+                    KeyWriter writer(connection, table);
+                    while (rows.step()) {
+                        after = rows.value(0);
+                        writer.write(after, textsOf(rows, 1, int(table.sources.size())));
+                        ++batch;
+                    }
+                });
+                keyed += batch;
+                if (batch < BatchRows)
+                    break;
+                if (progress)
+                    progress(done + batch, total);
+            }
         }
-        done += rowCount(connection, table.table);
+        done += rowsOfTable;
         // Keys of rows deleted outside the program.
         inTransaction(connection, [&] {
             connection.exec(engineSql(connection, QStringLiteral("delete from %1 where not exists "
@@ -294,13 +367,17 @@ void rowsAdded(Connection &connection, Keyed which, qint64 firstId)
     if (!connection.isTable(table.keyTable))
         return;
     inTransaction(connection, [&] {
-        Statement rows(connection, engineSql(connection, QStringLiteral("select %1, %2 from %3 where %1>=:First order by %1")
-                                                             .arg(table.id, table.sources.join(QLatin1Char(',')), table.table)));
-        rows.bind(1, firstId);
         // Keys left behind by rows deleted outside the program go in one statement.
         Statement clear(connection, engineSql(connection, QStringLiteral("delete from %1 where %2>=:First").arg(table.keyTable, table.id)));
         clear.bind(1, firstId);
         clear.step();
+        if (defineKeyFunctions(connection)) {
+            connection.exec(bulkKeys(table, QStringLiteral("b.%1>=%2").arg(table.id).arg(firstId)));
+            return;
+        }
+        Statement rows(connection, engineSql(connection, QStringLiteral("select %1, %2 from %3 where %1>=:First order by %1")
+                                                             .arg(table.id, table.sources.join(QLatin1Char(',')), table.table)));
+        rows.bind(1, firstId);
         keyRows(connection, table, rows, false);
     });
 }

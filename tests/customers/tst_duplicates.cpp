@@ -44,6 +44,7 @@ private slots:
     void pinyinFindsEverywhere();
     void keysFollowEveryWrite();
     void olderDatabaseGetsKeys();
+    void bulkKeysEqualRowKeys();
     void warningAtSave_data();
     void warningAtSave();
     void groupsOverTheDatabase();
@@ -207,6 +208,44 @@ void TestDuplicates::olderDatabaseGetsKeys()
     Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("szyl"));
     QCOMPARE(companies(list), QStringList{QStringLiteral("苏州园林")});
     QCOMPARE(SearchKeys::repair(*m_db), qint64(0)); // nothing left to do
+}
+
+// The file's engine makes many rows' keys at once through the program's own functions; a
+// row saved on its own gets them in the program (as every row on a server): the same keys.
+void TestDuplicates::bulkKeysEqualRowKeys()
+{
+    m_db->exec(QStringLiteral("insert into custom (CustCode, Company, tel, Mobile, MainContact) values "
+                              "(7, null, 2345678, '', '重庆 长江'), (8, '', null, null, null)"));
+    const auto keyRows = [&] {
+        QStringList rows;
+        for (const char *statement :
+             {"select CustID, coalesce(SrcCompany,''), coalesce(SrcPerson,''), coalesce(SrcTel,''), coalesce(SrcMobile,''), "
+              "coalesce(SrcEmail,''), CompanyPinyin, PersonPinyin, CompanyKey, PersonKey, TelKey, MobileKey, EmailKey "
+              "from T_CustKey order by CustID",
+              "select ContactID, coalesce(SrcName,''), NamePinyin from T_ContactKey order by ContactID",
+              "select GoodsID, coalesce(SrcName,''), NamePinyin from T_GoodsKey order by GoodsID"}) {
+            Statement row(*m_db, QString::fromLatin1(statement));
+            while (row.step()) {
+                QStringList cells;
+                for (int i = 0; i < row.columnCount(); ++i)
+                    cells.append(row.value(i).isNull() ? QStringLiteral("NULL") : row.value(i).toString());
+                rows.append(cells.join(QLatin1Char('|')));
+            }
+        }
+        return rows;
+    };
+    SearchKeys::repair(*m_db);
+    const QStringList inBulk = keyRows();
+    QCOMPARE(inBulk.size(), 8 + 4 + 2);
+    QCOMPARE(inBulk.at(6), QStringLiteral("7||重庆 长江|2345678|||NULL|zhongqingzhangjiang zqzj chongqingchangjiang cqcj "
+                                          "chongqingzhangjiang cqzj zhongqingchangjiang zqcj|NULL|重庆长江|2345678|NULL|NULL"));
+    QCOMPARE(inBulk.at(7), QStringLiteral("8||||||NULL|NULL|NULL|NULL|NULL|NULL|NULL"));
+    for (const auto &[table, id] : {std::pair{"custom", "CustID"}, {"contact", "ContactID"}, {"T_Goods", "GoodsID"}}) {
+        Statement ids(*m_db, QStringLiteral("select %1 from %2").arg(QLatin1String(id), QLatin1String(table)));
+        while (ids.step())
+            SearchKeys::rowWritten(*m_db, QString::fromLatin1(table), ids.value(0));
+    }
+    QCOMPARE(keyRows(), inBulk);
 }
 
 void TestDuplicates::warningAtSave_data()

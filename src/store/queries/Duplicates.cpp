@@ -11,6 +11,8 @@
 #include <QSet>
 #include <algorithm>
 #include <numeric>
+#include <tuple>
+#include <vector>
 
 namespace Duplicates {
 
@@ -149,34 +151,109 @@ private:
     QHash<qint64, Reasons> m_reasons;
 };
 
-// Links the customers that share a key of one kind: the statement gives (key, CustID)
-// sorted by key, only for keys more than one customer has.
-void linkRuns(Connection &connection, const QString &statement, Reasons reason, Linker &linker)
+// One customer's key of one kind.
+struct KeyedId
 {
-    Statement rows(connection, sql(connection, statement));
-    QString runKey;
-    qint64 first = 0;
-    while (rows.step()) {
-        const QString key = rows.value(0).toString();
-        const qint64 id = rows.value(1).toLongLong();
-        if (key != runKey) {
-            runKey = key;
-            first = id;
-            linker.root(id);
+    QString key;
+    qint64 id = 0;
+};
+
+// The keys of the customers in groups: only those another customer shares, which is all
+// that tells what each member shares within its group.
+using SharedKeys = QHash<qint64, Keys>;
+
+// Links the customers of each key more than one of them has and notes the key as theirs
+// (in `field`). `next` gives (key, CustID) pairs sorted by key, then by id; a pair repeated
+// (a phone standing as 电话 and as 手机 at one customer) counts once. A key only one
+// customer has costs nothing beyond reading it.
+template <typename Next>
+void linkRuns(Next &&next, Reasons reason, QString Keys::*field, Linker &linker, SharedKeys &keys)
+{
+    KeyedId pair, first;
+    bool open = false, firstNoted = false;
+    qint64 last = 0;
+    const auto note = [&](qint64 id, const QString &key) {
+        Keys &own = keys[id];
+        if ((own.*field).isEmpty() || own.*field == key)
+            own.*field = key;
+        else if (field == &Keys::tel) // both phones of the customer are shared with others
+            own.mobile = key;
+    };
+    while (next(pair)) {
+        if (open && pair.key == first.key) {
+            if (pair.id != last) {
+                if (!firstNoted)
+                    note(first.id, first.key);
+                firstNoted = true;
+                note(pair.id, pair.key);
+                linker.link(first.id, pair.id, reason);
+            }
+            last = pair.id;
             continue;
         }
-        linker.link(first, id, reason);
+        first = pair;
+        last = pair.id;
+        open = true;
+        firstNoted = false;
     }
 }
 
-// (key, CustID) of every customer whose key of that column another customer shares, by key.
-QString duplicateKeyRuns(const QString &keyColumn, bool withoutCompany = false)
+// (key, CustID) of every customer with a key in that column, sorted by key: one pass over
+// the column's partial index, which holds the id.
+QString keyOrder(const QString &keyColumn)
 {
-    const QString only = withoutCompany ? QStringLiteral(" and CompanyKey is null") : QString();
-    return QStringLiteral("select k.%1, k.CustID from T_CustKey k join (select %1 from T_CustKey where %1 is not null%2 "
-                          "group by %1 having count(*)>1) d on d.%1=k.%1%3 order by k.%1, k.CustID")
-        .arg(keyColumn, only, withoutCompany ? QStringLiteral(" and k.CompanyKey is null") : QString());
+    return QStringLiteral("select %1, CustID from T_CustKey where %1 is not null order by %1, CustID").arg(keyColumn);
 }
+
+// Reads the pairs a statement gives, one at a time.
+class PairReader
+{
+public:
+    PairReader(Connection &connection, const QString &statement) : m_rows(connection, sql(connection, statement)) {}
+    bool operator()(KeyedId &pair)
+    {
+        if (!m_rows.step())
+            return false;
+        pair.key = m_rows.value(0).toString();
+        pair.id = m_rows.value(1).toLongLong();
+        return true;
+    }
+
+private:
+    Statement m_rows;
+};
+
+// Two key-sorted readers as one. Phone keys are digits only, which every collation a
+// server may sort by orders as this comparison does.
+class MergedPairs
+{
+public:
+    MergedPairs(PairReader &a, PairReader &b) : m_a(a), m_b(b)
+    {
+        m_hasA = m_a(m_headA);
+        m_hasB = m_b(m_headB);
+    }
+    bool operator()(KeyedId &pair)
+    {
+        if (!m_hasA && !m_hasB)
+            return false;
+        const bool takeA = m_hasA && (!m_hasB || std::make_pair(QStringView(m_headA.key), m_headA.id)
+                                                     <= std::make_pair(QStringView(m_headB.key), m_headB.id));
+        if (takeA) {
+            pair = m_headA;
+            m_hasA = m_a(m_headA);
+        } else {
+            pair = m_headB;
+            m_hasB = m_b(m_headB);
+        }
+        return true;
+    }
+
+private:
+    PairReader &m_a, &m_b;
+    KeyedId m_headA, m_headB;
+    bool m_hasA = false, m_hasB = false;
+};
 
 } // namespace
 
@@ -257,41 +334,60 @@ QList<Group> groups(Connection &connection)
     if (!SearchKeys::present(connection))
         return {};
     Linker linker;
-    linkRuns(connection, duplicateKeyRuns(QStringLiteral("CompanyKey")), int(Reason::Company), linker);
-    linkRuns(connection, duplicateKeyRuns(QStringLiteral("PersonKey"), true),
-             int(Reason::Person), linker);
-    linkRuns(connection, duplicateKeyRuns(QStringLiteral("EmailKey")), int(Reason::Email), linker);
-    // A phone may stand as 电话 at one customer and as 手机 at another.
-    linkRuns(connection,
-             QStringLiteral("select p.K, p.CustID from (select TelKey as K, CustID from T_CustKey where TelKey is not null "
-                            "union select MobileKey as K, CustID from T_CustKey where MobileKey is not null) p "
-                            "join (select K from (select TelKey as K, CustID from T_CustKey where TelKey is not null "
-                            "union select MobileKey as K, CustID from T_CustKey where MobileKey is not null) u "
-                            "group by K having count(*)>1) d on d.K=p.K order by p.K, p.CustID"),
-             int(Reason::Phone), linker);
+    SharedKeys keysOfShown;
+    PairReader companies(connection, keyOrder(QStringLiteral("CompanyKey")));
+    linkRuns(companies, int(Reason::Company), &Keys::company, linker, keysOfShown);
+    PairReader emails(connection, keyOrder(QStringLiteral("EmailKey")));
+    linkRuns(emails, int(Reason::Email), &Keys::email, linker, keysOfShown);
+    {
+        // A person name counts only between customers without a company name.
+        PairReader persons(connection, QStringLiteral("select PersonKey, CustID from T_CustKey where PersonKey is not null "
+                                                      "and CompanyKey is null order by PersonKey, CustID"));
+        linkRuns(persons, int(Reason::Person), &Keys::person, linker, keysOfShown);
+    }
+    {
+        // A phone may stand as 电话 at one customer and as 手机 at another.
+        PairReader tel(connection, keyOrder(QStringLiteral("TelKey")));
+        PairReader mobile(connection, keyOrder(QStringLiteral("MobileKey")));
+        MergedPairs phones(tel, mobile);
+        linkRuns(phones, int(Reason::Phone), &Keys::tel, linker, keysOfShown);
+    }
 
     QHash<qint64, QList<qint64>> members;
     for (qint64 id : linker.ids())
         members[linker.root(id)].append(id);
     QHash<qint64, Customer> shown;
-    QHash<qint64, Keys> keysOfShown;
     QList<qint64> wanted;
     for (auto it = members.cbegin(); it != members.cend(); ++it)
         if (it.value().size() > 1)
             wanted += it.value();
-    // The customers of the groups, read in slices so a statement stays short.
+    std::sort(wanted.begin(), wanted.end()); // in key order the reads go through the file once
+    // The customers of the groups, their categories named from one read of the small
+    // category table.
+    QHash<QString, QString> categoryNames;
+    {
+        Statement categories(connection, sql(connection, QStringLiteral("select code, name from Cust_Category")));
+        while (categories.step())
+            if (!categories.value(1).isNull())
+                categoryNames.insert(categories.value(0).toString(), categories.value(1).toString());
+    }
+    // In slices of sorted keys: a statement each, so that the engine takes its read lock
+    // once per slice and walks the file in order.
     for (qsizetype from = 0; from < wanted.size(); from += 500) {
         QStringList ids;
         for (qint64 id : wanted.mid(from, 500))
             ids.append(QString::number(id));
-        Statement rows(connection, sql(connection, QStringLiteral("select ") + CustomerColumns + joinedCustomers()
-                                                       + QStringLiteral("where k.CustID in (") + ids.join(QLatin1Char(','))
-                                                       + QLatin1Char(')')));
+        Statement rows(connection, sql(connection, QStringLiteral("select CustID, CustCode, Company, Category from custom "
+                                                                  "where CustID in (")
+                                                       + ids.join(QLatin1Char(',')) + QStringLiteral(") order by CustID")));
         while (rows.step()) {
-            Keys keys;
-            const Customer customer = customerOf(rows, &keys);
+            Customer customer;
+            customer.custId = rows.value(0).toLongLong();
+            customer.custCode = rows.value(1);
+            customer.company = rows.value(2).toString();
+            const QString category = rows.value(3).toString();
+            customer.category = categoryNames.value(category, category);
             shown.insert(customer.custId, customer);
-            keysOfShown.insert(customer.custId, keys);
         }
     }
     QList<Group> result;

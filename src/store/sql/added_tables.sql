@@ -28,7 +28,8 @@ CREATE TABLE T_CustKey (
 
 -- Only rows with a key are indexed: most customers have no mobile or e-mail.
 CREATE INDEX idx_T_CustKey_CompanyKey ON T_CustKey (CompanyKey) WHERE CompanyKey IS NOT NULL;
-CREATE INDEX idx_T_CustKey_PersonKey ON T_CustKey (PersonKey) WHERE PersonKey IS NOT NULL;
+-- A person name counts only between customers without a company name.
+CREATE INDEX idx_T_CustKey_PrivatePerson ON T_CustKey (PersonKey) WHERE PersonKey IS NOT NULL AND CompanyKey IS NULL;
 CREATE INDEX idx_T_CustKey_TelKey ON T_CustKey (TelKey) WHERE TelKey IS NOT NULL;
 CREATE INDEX idx_T_CustKey_MobileKey ON T_CustKey (MobileKey) WHERE MobileKey IS NOT NULL;
 CREATE INDEX idx_T_CustKey_EmailKey ON T_CustKey (EmailKey) WHERE EmailKey IS NOT NULL;
