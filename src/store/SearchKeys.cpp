@@ -94,16 +94,16 @@ bool defineKeyFunctions(Connection &connection)
 
 // The statement keying in one go the rows of the base table that `where` (over alias b)
 // selects: their texts and keys made by the engine, replacing any keys they had.
-QString bulkKeys(const KeyedTable &table, const QString &where)
+QString bulkKeys(const KeyedTable &table, const QString &where, bool replacing = true)
 {
     QStringList values{QStringLiteral("b.") + table.id};
     for (const QString &source : table.sources)
         values.append(QStringLiteral("b.") + source);
     for (const KeyColumn &key : table.keys)
         values.append(QStringLiteral("%1(b.%2)").arg(QLatin1String(key.function), table.sources.at(key.source)));
-    return QStringLiteral("insert or replace into %1 (%2) select %3 from %4 b where %5")
+    return QStringLiteral("insert %6 into %1 (%2) select %3 from %4 b where %5")
         .arg(table.keyTable, (QStringList{table.id} + table.copies + table.keyColumns()).join(QLatin1Char(',')),
-             values.join(QLatin1Char(',')), table.table, where);
+             values.join(QLatin1Char(',')), table.table, where, replacing ? QStringLiteral("or replace") : QString());
 }
 
 const KeyedTable &describe(Keyed which)
@@ -372,7 +372,7 @@ void rowsAdded(Connection &connection, Keyed which, qint64 firstId)
         clear.bind(1, firstId);
         clear.step();
         if (defineKeyFunctions(connection)) {
-            connection.exec(bulkKeys(table, QStringLiteral("b.%1>=%2").arg(table.id).arg(firstId)));
+            connection.exec(bulkKeys(table, QStringLiteral("b.%1>=%2").arg(table.id).arg(firstId), false));
             return;
         }
         Statement rows(connection, engineSql(connection, QStringLiteral("select %1, %2 from %3 where %1>=:First order by %1")
