@@ -28,6 +28,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,19 +50,46 @@ static int usage(FILE *stream = stderr)
     return 2;
 }
 
-constexpr qsizetype OutputBlock = 1 << 16;
-
-// A cell's text with its tabs and line breaks made blanks, so each row stays one line.
-static void appendCell(QByteArray &out, QByteArrayView cell)
+// The listing's output: cells copied into one block that is written out when full, so a
+// million rows cost a few thousand writes and no allocation per cell. A cell's tabs and
+// line breaks become blanks, so each row stays one line.
+class RowOutput
 {
-    const qsizetype start = out.size();
-    out.append(cell);
-    char *p = out.data() + start;
-    char *const end = out.data() + out.size();
-    for (; p != end; ++p)
-        if (*p == '\t' || *p == '\n')
-            *p = ' ';
-}
+public:
+    ~RowOutput() { flush(); }
+    void cell(QByteArrayView text, char after)
+    {
+        if (std::size_t(text.size()) + 1 > m_block.size() - m_used)
+            flush();
+        if (std::size_t(text.size()) + 1 > m_block.size()) { // longer than a block: on its own
+            std::string own(text.data(), std::size_t(text.size()));
+            blank(own.data(), own.data() + own.size());
+            std::fwrite(own.data(), 1, own.size(), stdout);
+            std::fputc(after, stdout);
+            return;
+        }
+        char *at = m_block.data() + m_used;
+        std::memcpy(at, text.data(), std::size_t(text.size()));
+        blank(at, at + text.size());
+        at[text.size()] = after;
+        m_used += std::size_t(text.size()) + 1;
+    }
+    void flush()
+    {
+        std::fwrite(m_block.data(), 1, m_used, stdout);
+        m_used = 0;
+    }
+
+private:
+    static void blank(char *p, char *end)
+    {
+        for (; p != end; ++p)
+            if (*p == '\t' || *p == '\n')
+                *p = ' ';
+    }
+    std::vector<char> m_block = std::vector<char>(std::size_t(1) << 16);
+    std::size_t m_used = 0;
+};
 
 // The arguments as given, each checked to be UTF-8: QCoreApplication::arguments()
 // would turn a stray byte into U+FFFD and the statement would store that instead.
@@ -118,23 +147,13 @@ static void run(Connection &connection, const QStringList &statements)
                 continue;
             }
             // Rows go out through one buffer, their cells as the engine's UTF-8 text where
-            // that is what they show; tabs and line breaks inside a cell become blanks.
-            QByteArray out;
-            out.reserve(OutputBlock + 4096);
+            // that is what they show.
+            RowOutput out;
             query.streamText([&] { write(query.fieldNames().join(QLatin1Char('\t')) + QLatin1Char('\n')); },
                              [&](const QByteArrayView *cells, int count) {
-                for (int f = 0; f < count; ++f) {
-                    if (f > 0)
-                        out += '\t';
-                    appendCell(out, cells[f]);
-                }
-                out += '\n';
-                if (out.size() >= OutputBlock) {
-                    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-                    out.resize(0); // keeps the capacity
-                }
+                for (int f = 0; f < count; ++f)
+                    out.cell(cells[f], f + 1 < count ? '\t' : '\n');
             });
-            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
         }
         connection.commit();
     } catch (...) {
@@ -163,6 +182,10 @@ static void provideRuntimeDir()
 
 int main(int argc, char **argv)
 {
+    // Statements run on this thread alone, so the engine need not lock around each cell
+    // read (a few percent of a long listing); set before any connection opens.
+    if (argc > 1 && std::strcmp(argv[1], "sql") == 0)
+        Connection::withoutCallLocks();
     // Printing draws text, which needs the GUI library; without a display it draws offscreen.
     const bool printing = argc > 1 && std::strcmp(argv[1], "print") == 0;
     if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")

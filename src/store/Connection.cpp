@@ -396,6 +396,11 @@ void callTextFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 
 } // namespace
 
+void Connection::withoutCallLocks()
+{
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD); // refused once the engine is in use: then nothing changes
+}
+
 bool Connection::defineTextFunction(const char *name, TextFunction function)
 {
     if (m_pg)

@@ -133,6 +133,11 @@ public:
     void continueAutonumbers();
     // True for a table (not a view) of that name, compared without regard to case.
     bool isTable(const QString &name);
+    // For a process that uses each of its connections from one thread at a time (the
+    // command-line tool): the file engine then takes no lock around every call it is made,
+    // such as each cell read. Only before the process opens its first connection; later it
+    // changes nothing.
+    static void withoutCallLocks();
     // A function of one text argument that this connection's statements may call by name,
     // so that a bulk `insert … select` derives its values in the engine instead of a round
     // of select, convert and bind per row. An empty result is NULL; a NULL argument gives

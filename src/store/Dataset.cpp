@@ -195,7 +195,7 @@ void Dataset::open()
         ~ResetAtEnd() { statement.reset(); }
     } resetAtEnd{statement};
 
-    std::vector<Row> rows;
+    std::deque<Row> rows;
     std::string scratch;
     const int n = m_storedFieldCount;
     int origin = 0;
@@ -575,8 +575,7 @@ void Dataset::applySort()
     } else {
         order = RowSort::order(*this, m_sortFields);
     }
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
+    std::deque<Row> sorted;
     for (size_t i : order)
         sorted.push_back(std::move(m_rows[i]));
     m_rows = std::move(sorted);
@@ -590,6 +589,6 @@ void Dataset::applySort()
 
 qint64 Dataset::heldBytes() const
 {
-    return m_arena.bytes() + (m_loader ? m_loader->heldBytes() : 0) + qint64(m_rows.capacity() * sizeof(Row));
+    return m_arena.bytes() + (m_loader ? m_loader->heldBytes() : 0) + qint64(m_rows.size() * sizeof(Row));
 }
 

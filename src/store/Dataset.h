@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <deque>
 #include <vector>
 
 class BaseTableWriter;
@@ -212,7 +213,9 @@ private:
     struct Calculated { QString name; FieldKind kind; Calculation calculation; };
     QList<Calculated> m_calculations;
     int m_storedFieldCount = 0;
-    std::vector<Row> m_rows;
+    // A deque: appending never moves the rows already there, so a list growing past
+    // millions of rows never stops the window to copy its whole index at once.
+    std::deque<Row> m_rows;
     CellArena m_arena;
     int m_current = -1;
     int m_nextOrigin = 0;

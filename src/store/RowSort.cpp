@@ -2,17 +2,19 @@
 #include "Dataset.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 
 namespace {
 
-// One key's values, taken out of the rows once before sorting. Text compares by its
-// collation key and numbers as doubles, without a QVariant per comparison.
+// One key's values, taken out of the rows once before sorting. Text compares by the rank
+// of its collation key among the column's distinct texts, numbers as doubles: no QVariant
+// and no collation key is compared per comparison.
 struct SortColumn
 {
     std::vector<QVariant> values;
-    std::vector<QCollatorSortKey> keys;
+    std::vector<int> ranks; // text: equal ranks for texts the collation holds equal
     std::vector<double> numbers;
     std::vector<bool> nulls;
     bool text = false;
@@ -25,13 +27,55 @@ struct SortColumn
         if (nullA || nullB)
             return int(!nullA) - int(!nullB);
         if (text)
-            return keys[a].compare(keys[b]);
+            return ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0;
         if (numeric)
             return numbers[a] < numbers[b] ? -1 : numbers[a] > numbers[b] ? 1 : 0;
         const QPartialOrdering o = QVariant::compare(values[a], values[b]);
         return o == QPartialOrdering::Less ? -1 : o == QPartialOrdering::Greater ? 1 : 0;
     }
 };
+
+// Each row's rank among the distinct texts: a column repeats its texts (a customer on
+// every line of its bills), so each distinct text gets its collation key once.
+std::vector<int> textRanks(const std::vector<QVariant> &values, const std::vector<bool> &nulls, const QCollator &collator)
+{
+    QHash<QString, int> distinct;
+    std::vector<int> rowText(values.size(), 0);
+    std::vector<QString> texts;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (nulls[i])
+            continue;
+        const QString text = values[i].toString();
+        const auto found = distinct.constFind(text);
+        if (found != distinct.cend()) {
+            rowText[i] = *found;
+            continue;
+        }
+        rowText[i] = int(texts.size());
+        distinct.insert(text, int(texts.size()));
+        texts.push_back(text);
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString &text : texts)
+        keys.push_back(collator.sortKey(text));
+    std::vector<int> byKey(texts.size());
+    for (size_t i = 0; i < byKey.size(); ++i)
+        byKey[i] = int(i);
+    std::sort(byKey.begin(), byKey.end(), [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    std::vector<int> rankOfText(texts.size());
+    int rank = 0;
+    for (size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && keys[size_t(byKey[i - 1])].compare(keys[size_t(byKey[i])]) != 0)
+            ++rank;
+        rankOfText[size_t(byKey[i])] = rank;
+    }
+    std::vector<int> ranks(values.size(), 0);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!nulls[i])
+            ranks[i] = rankOfText[size_t(rowText[i])];
+    return ranks;
+}
 
 SortColumn takeColumn(const Dataset &dataset, int field, bool descending, const QCollator &collator)
 {
@@ -55,13 +99,13 @@ SortColumn takeColumn(const Dataset &dataset, int field, bool descending, const 
     }
     if (column.text) {
         column.numeric = false;
-        column.keys.reserve(rows);
-        for (const QVariant &v : column.values)
-            column.keys.push_back(collator.sortKey(v.toString()));
+        column.ranks = textRanks(column.values, column.nulls, collator);
+        column.values = {};
     } else if (column.numeric) {
         column.numbers.reserve(rows);
         for (const QVariant &v : column.values)
             column.numbers.push_back(v.toDouble());
+        column.values = {};
     }
     return column;
 }
