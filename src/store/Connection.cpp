@@ -470,6 +470,14 @@ void Statement::bind(int index, const QVariant &value)
         m_connection.fail();
 }
 
+void Statement::bindBlob(int index, const QByteArray &bytes)
+{
+    if (m_pg)
+        return m_pg->bind(index, bytes);
+    if (sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        m_connection.fail();
+}
+
 bool Statement::step()
 {
     if (!m_started) {
