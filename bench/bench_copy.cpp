@@ -5,7 +5,8 @@
 // The server: --uri URI (the database kehu_bench_copy is dropped and made again there),
 // else KEHU_TEST_PG_URI; none: says so and stops.
 // Default 100,000 customers with 200,000 contacts (--rows N), medians of --repeat runs
-// (default 3) taken in turn.
+// (default 3) taken in turn; --keep DIR keeps the file (DIR/Custom.mdb) and the server's
+// database for looking into afterwards.
 #include "BenchData.h"
 #include "store/Bulk.h"
 #include "store/Connection.h"
@@ -90,8 +91,11 @@ int main(int argc, char **argv)
     int customers = 100000;
     int repeat = 3;
     QString admin = qEnvironmentVariable("KEHU_TEST_PG_URI");
+    QString keep;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--keep"))
+            keep = args.at(i + 1);
         if (args.at(i) == QLatin1String("--rows"))
             customers = args.at(i + 1).toInt();
         if (args.at(i) == QLatin1String("--repeat"))
@@ -114,7 +118,9 @@ int main(int argc, char **argv)
     }
     ServerDatabase::initialise(uri);
 
-    QTemporaryDir scratch;
+    QTemporaryDir scratchDir;
+    QDir scratch(keep.isEmpty() ? scratchDir.path() : keep);
+    scratch.mkpath(QStringLiteral("."));
     const QString file = scratch.filePath(QStringLiteral("Custom.mdb"));
     Schema::createDatabase(file);
     {
@@ -153,7 +159,8 @@ int main(int argc, char **argv)
         psqlOut.push_back(run(psql, psqlArgs + QStringList{outScript}));
         const QString back = scratch.filePath(QStringLiteral("back%1.mdb").arg(r));
         oursOut.push_back(run(cli, {QStringLiteral("copy"), uri, back}));
-        QFile::remove(back);
+        if (keep.isEmpty() || r + 1 < repeat)
+            QFile::remove(back);
     }
     auto line = [](const char *what, double ours, double theirs) {
         std::printf("  %-22s kehu-cli %9.1f ms   psql \\copy %9.1f ms   ratio %5.2f  (goal <= 1.5)\n", what, ours, theirs,
@@ -161,6 +168,9 @@ int main(int argc, char **argv)
     };
     line("file to server", median(oursIn), median(psqlIn));
     line("server to file", median(oursOut), median(psqlOut));
-    Connection::create(admin)->exec(QStringLiteral("DROP DATABASE IF EXISTS kehu_bench_copy WITH (FORCE)"));
+    if (keep.isEmpty())
+        Connection::create(admin)->exec(QStringLiteral("DROP DATABASE IF EXISTS kehu_bench_copy WITH (FORCE)"));
+    else
+        std::printf("kept: %s and %s\n", qPrintable(file), qPrintable(uri));
     return 0;
 }

@@ -1072,7 +1072,11 @@ void PgCopyIn::add(const QVariant *values)
     }
     m_buffer.append('\n');
     ++m_rows;
-    if (m_buffer.size() >= CopySendBytes && ((!m_connection.active && !m_connection.copyingOut) || m_buffer.size() >= CopyWaitBytes))
+    // Rows wait while the session streams a statement's rows or another COPY runs (the rows
+    // of a table whose keys these are), so that neither is cut short for a few rows.
+    const bool free = !m_connection.active && !m_connection.copyingOut
+                      && (!m_connection.copyingIn || m_connection.copyingIn == this);
+    if (m_buffer.size() >= CopySendBytes && (free || m_buffer.size() >= CopyWaitBytes))
         send();
 }
 

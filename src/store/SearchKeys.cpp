@@ -344,6 +344,50 @@ void rowsAdded(Connection &connection, Keyed which, qint64 firstId)
     });
 }
 
+namespace {
+
+class CopiedRowsOf final : public CopiedRows
+{
+public:
+    CopiedRowsOf(Connection &connection, const KeyedTable &table, std::vector<int> sources)
+        : m_writer(connection, table, false), m_sources(std::move(sources))
+    {
+        m_texts.resize(m_sources.size() - 1);
+    }
+    void add(const QVariant *row) override
+    {
+        for (size_t i = 1; i < m_sources.size(); ++i)
+            m_texts[qsizetype(i) - 1] = m_sources[i] < 0 ? QString() : row[m_sources[i]].toString();
+        m_writer.write(row[m_sources[0]], m_texts);
+    }
+    void finish() override { m_writer.finish(); }
+
+private:
+    KeyWriter m_writer;
+    std::vector<int> m_sources; // the row's id, then its source texts, as columns of the row
+    QStringList m_texts;
+};
+
+} // namespace
+
+std::unique_ptr<CopiedRows> CopiedRows::of(Connection &connection, const QString &tableName, const QStringList &columns)
+{
+    const KeyedTable *table = find(tableName);
+    if (!table || !connection.isTable(table->keyTable))
+        return nullptr;
+    std::vector<int> sources;
+    for (const QString &column : QStringList{table->id} + table->sources) {
+        int at = -1;
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns.at(c).compare(column, Qt::CaseInsensitive) == 0)
+                at = c;
+        sources.push_back(at);
+    }
+    if (sources.front() < 0)
+        return nullptr;
+    return std::make_unique<CopiedRowsOf>(connection, *table, std::move(sources));
+}
+
 QString pinyinCondition(Keyed which, const QString &column, const QString &rowRef, const QString &parameter)
 {
     const KeyedTable &table = describe(which);

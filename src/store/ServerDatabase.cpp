@@ -263,6 +263,8 @@ qint64 copyTable(Connection &from, Connection &to, const QString &table,
     BulkWriter write(to, table, names, [&](qint64 row) {
         return QStringLiteral("%1 为 %2").arg(names.at(0), keys.value(row));
     });
+    // The rows' search keys go with them.
+    const std::unique_ptr<SearchKeys::CopiedRows> searchKeys = SearchKeys::CopiedRows::of(to, table, names);
     BulkReader read(from, table, names);
     std::vector<QVariant> values(size_t(names.size()));
     qint64 rows = 0;
@@ -276,11 +278,15 @@ qint64 copyTable(Connection &from, Connection &to, const QString &table,
         }
         keys.append(values[0].toString());
         write.add(values.data());
+        if (searchKeys)
+            searchKeys->add(values.data());
         ++rows;
         if (progress && rows % 1000 == 0 && !progress(table, rows))
             throw DbError(QStringLiteral("已取消"));
     }
     write.finish();
+    if (searchKeys)
+        searchKeys->finish();
     return rows;
 }
 
@@ -295,6 +301,12 @@ CopyResult copyTables(Connection &from, Connection &to,
     const bool keyed = SearchKeys::present(to);
     to.begin();
     try {
+        // Keys made from the rows that are replaced would name other customers; the copied
+        // rows' keys are made as they are copied, so the copy finds by pinyin and
+        // duplicates at once.
+        for (const QString &table : Schema::derivedTables())
+            if (to.isTable(table))
+                to.exec(SqlDialect::toEngine(QStringLiteral("delete from ") + table, to.engine()));
         for (const QString &table : tables) {
             if (!to.isTable(table))
                 throw DbError(QStringLiteral("目标数据库中没有表 %1").arg(table));
@@ -305,15 +317,6 @@ CopyResult copyTables(Connection &from, Connection &to,
                 throw DbError(QStringLiteral("已取消"));
         }
         to.continueAutonumbers();
-        // Keys made from the rows that were replaced would name other customers: the
-        // copied rows' search keys are made in the same transaction, so the copy finds by
-        // pinyin and duplicates at once.
-        for (const QString &table : Schema::derivedTables())
-            if (to.isTable(table))
-                to.exec(SqlDialect::toEngine(QStringLiteral("delete from ") + table, to.engine()));
-        if (keyed)
-            for (SearchKeys::Keyed which : {SearchKeys::Keyed::Customers, SearchKeys::Keyed::Contacts, SearchKeys::Keyed::Goods})
-                SearchKeys::rowsAdded(to, which, 0);
         to.commit();
     } catch (...) {
         to.rollback();
@@ -336,6 +339,9 @@ CopyResult copy(const QString &from, const QString &to, bool replace,
         Schema::createDatabase(to);
         try {
             auto target = Connection::open(to);
+            // The new file's pages stay in memory until the commit writes them once,
+            // instead of being written, read back and encrypted again as the indexes grow.
+            target->exec(QStringLiteral("PRAGMA cache_size = -262144"));
             return copyTables(*source, *target, progress);
         } catch (...) {
             QFile::remove(to);
