@@ -82,7 +82,7 @@ const QStringList SearchWords = {"华信", "东方", "宏达", "金桥", "恒通
 const QStringList Categories = {"0110", "0111", "0112", "0210", "0211", "0212", "0310", "0311", "0312"};
 
 // One clerk at one workstation.
-void workstation(const QString &uri, int index, Clock::time_point end, int thinkMs, int customers, Round *round)
+void workstation(const QString &uri, int round_, int index, Clock::time_point end, int thinkMs, int customers, Round *round)
 {
     std::vector<double> ms[ActionCount];
     std::vector<Save> saves;
@@ -138,7 +138,7 @@ void workstation(const QString &uri, int index, Clock::time_point end, int think
                     Customers::openByCodes(customer, scope, {QVariant(qlonglong(code))});
                     const QString read = customer.text(QStringLiteral("tel"));
                     std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng.bounded(200))); // typing
-                    const QString mine = QStringLiteral("ws%1-%2").arg(index).arg(++sequence);
+                    const QString mine = QStringLiteral("ws%1.%2-%3").arg(round_).arg(index).arg(++sequence);
                     DbError::Kind failure = DbError::Kind::Statement;
                     bool saved = false;
                     timed(SaveCustomer, [&] {
@@ -156,7 +156,7 @@ void workstation(const QString &uri, int index, Clock::time_point end, int think
                         customer.cancel();
                 } else if (pick == 5) {
                     const int code = 1 + int(rng.bounded(customers));
-                    const QString subject = QStringLiteral("ws%1-活动%2").arg(index).arg(++sequence);
+                    const QString subject = QStringLiteral("ws%1.%2-活动%3").arg(round_).arg(index).arg(++sequence);
                     Dataset customer(connection.get());
                     Customers::openByCodes(customer, scope, {QVariant(qlonglong(code))});
                     Dataset schedules(connection.get());
@@ -355,7 +355,7 @@ int main(int argc, char **argv)
         const auto end = Clock::now() + std::chrono::seconds(seconds);
         std::vector<std::thread> threads;
         for (int i = 0; i < n; ++i)
-            threads.emplace_back(workstation, uri, i + 1, end, thinkMs, customers, &round);
+            threads.emplace_back(workstation, uri, n, i + 1, end, thinkMs, customers, &round);
         for (std::thread &thread : threads)
             thread.join();
         const QStringList problems = verify(*check, round, telBefore);
