@@ -298,6 +298,7 @@ QStringList verify(Connection &connection, const Round &round, const QHash<int, 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each round's lines as it ends, also into a file
     int customers = 100000;
     int seconds = 60;
     int thinkMs = 1000;

@@ -356,8 +356,6 @@ void PgConnection::commit()
     settleActive();
     advanceAutonumbers();
     run("COMMIT");
-    for (const QByteArray &name : std::exchange(m_unreleased, {}))
-        releaseStatement(name);
 }
 
 void PgConnection::rollback()
@@ -368,8 +366,6 @@ void PgConnection::rollback()
     m_keysGiven.clear();
     if (inTransaction())
         run("ROLLBACK");
-    for (const QByteArray &name : std::exchange(m_unreleased, {}))
-        releaseStatement(name);
 }
 
 bool PgConnection::inTransaction() const
@@ -487,14 +483,16 @@ QByteArray PgConnection::nextStatementName()
 
 void PgConnection::releaseStatement(const QByteArray &name)
 {
-    // A session whose transaction failed runs nothing until it ends: drop the statement
-    // after the rollback instead.
-    // Nor while a COPY holds the session (a command would end it), nor while rows stream.
-    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR || copyingIn || copyingOut) {
-        m_unreleased.append(name);
+    // Statements are dropped a few at a time in one command, not with a round trip each
+    // as they go. Never inside a failed transaction (which runs nothing until it ends),
+    // while a COPY holds the session or while rows stream.
+    m_unreleased.append(name);
+    if (m_unreleased.size() < 16 || PQtransactionStatus(m_conn) == PQTRANS_INERROR || copyingIn || copyingOut || active)
         return;
-    }
-    PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+    QByteArray drop;
+    for (const QByteArray &statement : std::exchange(m_unreleased, {}))
+        drop += "DEALLOCATE " + statement + ";";
+    PQclear(PQexec(m_conn, drop.constData()));
 }
 
 void PgConnection::settleActive()
