@@ -9,7 +9,8 @@
 // The server: --uri URI (the database kehu_bench_ws is dropped and made again there),
 // else KEHU_TEST_PG_URI. --seconds S per N (default 60), --rows N customers (default
 // 100,000), --think MS a clerk's pause between actions (default 1000, varied ±50 %),
-// --counts 1,5,10,20.
+// --counts 1,5,10,20. --no-lists leaves out the category lists and searches (the actions
+// that read the whole customer table), to tell their load apart from the saves' waits.
 #include "BenchData.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
@@ -82,7 +83,8 @@ const QStringList SearchWords = {"华信", "东方", "宏达", "金桥", "恒通
 const QStringList Categories = {"0110", "0111", "0112", "0210", "0211", "0212", "0310", "0311", "0312"};
 
 // One clerk at one workstation.
-void workstation(const QString &uri, int round_, int index, Clock::time_point end, int thinkMs, int customers, Round *round)
+void workstation(const QString &uri, int round_, int index, Clock::time_point end, int thinkMs, int customers, bool lists,
+                 Round *round)
 {
     std::vector<double> ms[ActionCount];
     std::vector<Save> saves;
@@ -101,7 +103,7 @@ void workstation(const QString &uri, int round_, int index, Clock::time_point en
             ms[action].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         };
         while (Clock::now() < end) {
-            const int pick = int(rng.bounded(7));
+            const int pick = lists ? int(rng.bounded(7)) : 2 + int(rng.bounded(5));
             try {
                 if (pick == 0) {
                     Dataset list(connection.get());
@@ -303,6 +305,7 @@ int main(int argc, char **argv)
     int seconds = 60;
     int thinkMs = 1000;
     QList<int> counts = {1, 5, 10, 20};
+    const bool lists = !QCoreApplication::arguments().contains(QStringLiteral("--no-lists"));
     QString admin = qEnvironmentVariable("KEHU_TEST_PG_URI");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
@@ -356,7 +359,7 @@ int main(int argc, char **argv)
         const auto end = Clock::now() + std::chrono::seconds(seconds);
         std::vector<std::thread> threads;
         for (int i = 0; i < n; ++i)
-            threads.emplace_back(workstation, uri, n, i + 1, end, thinkMs, customers, &round);
+            threads.emplace_back(workstation, uri, n, i + 1, end, thinkMs, customers, lists, &round);
         for (std::thread &thread : threads)
             thread.join();
         const QStringList problems = verify(*check, round, telBefore);

@@ -1039,11 +1039,6 @@ QByteArray copyColumnList(const QStringList &columns)
     return quoted.join(QLatin1Char(',')).toUtf8();
 }
 
-QString shortened(const QString &text)
-{
-    return text.size() > 60 ? text.left(60) + QStringLiteral("…") : text;
-}
-
 } // namespace
 
 PgCopyIn::PgCopyIn(std::shared_ptr<PgConnection> connection, const QString &table, const QStringList &columns,
@@ -1163,7 +1158,7 @@ void PgCopyIn::failWith(PGresult *result)
         for (const QString &name : std::as_const(m_columns))
             if (name.compare(column, Qt::CaseInsensitive) == 0)
                 column = name;
-        text = column.isEmpty() ? QStringLiteral("表 %1 中 %2 的行无法写入服务器: %3").arg(table, which, shortened(message))
+        text = column.isEmpty() ? QStringLiteral("表 %1 中 %2 的行无法写入服务器: %3").arg(table, which, message)
                                 : QStringLiteral("表 %1 中 %2 的行, 列 %3 无法写入服务器: %4").arg(table, which, column, message);
     } else {
         text = QStringLiteral("表 %1 的行无法写入服务器: %2").arg(table, message);
