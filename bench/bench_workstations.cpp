@@ -42,9 +42,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum Action { CategoryList, SearchKey, OpenCustomer, SaveCustomer, AddActivity, SaveBill, ActionCount };
+enum Action { CategoryList, SearchKey, OpenCustomer, SaveCustomer, AddActivity, SaveBill, WriteTurn, ActionCount };
 const char *const ActionNames[ActionCount] = {"category list", "search keystroke", "open customer",
-                                              "change and save", "add activity", "save bill"};
+                                              "change and save", "add activity", "save bill",
+                                              "(waiting for turn)"};
 
 // The customers every workstation changes: few enough that two often change one at once.
 constexpr int HotCustomers = 40;
@@ -81,6 +82,26 @@ double percentile(std::vector<double> values, double p)
 
 const QStringList SearchWords = {"华信", "东方", "宏达", "金桥", "恒通", "瑞丰", "中天", "鼎盛", "天宇", "海纳"};
 const QStringList Categories = {"0110", "0111", "0112", "0210", "0211", "0212", "0310", "0311", "0312"};
+
+// A save as the program makes it (tryInTransaction), with the time spent waiting for the
+// database's write turn (the start of the transaction) noted apart.
+template <typename Work>
+bool saveInTurn(Connection &connection, Work &&work, DbError::Kind *failedKind, std::vector<double> *turnMs)
+{
+    const auto start = Clock::now();
+    connection.begin();
+    turnMs->push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    try {
+        work();
+        connection.commit();
+        return true;
+    } catch (const DbError &error) {
+        connection.rollback();
+        if (failedKind)
+            *failedKind = error.kind();
+        return false;
+    }
+}
 
 // One clerk at one workstation.
 void workstation(const QString &uri, int round_, int index, Clock::time_point end, int thinkMs, int customers, bool lists,
@@ -146,7 +167,7 @@ void workstation(const QString &uri, int round_, int index, Clock::time_point en
                     timed(SaveCustomer, [&] {
                         customer.edit();
                         customer.setValue(QStringLiteral("tel"), mine);
-                        saved = tryInTransaction(*connection, [&] { customer.post(); }, &failure);
+                        saved = saveInTurn(*connection, [&] { customer.post(); }, &failure, &ms[WriteTurn]);
                     });
                     if (saved)
                         saves.push_back({code, read, mine});
@@ -166,7 +187,7 @@ void workstation(const QString &uri, int round_, int index, Clock::time_point en
                     Customers::openSchedules(schedules, scope);
                     bool saved = false;
                     timed(AddActivity, [&] {
-                        saved = tryInTransaction(*connection, [&] {
+                        saved = saveInTurn(*connection, [&] {
                             schedules.append();
                             schedules.setValue(QStringLiteral("CustCode"), QString::number(code));
                             schedules.setValue(QStringLiteral("Company"), customer.text(QStringLiteral("Company")));
@@ -175,7 +196,7 @@ void workstation(const QString &uri, int round_, int index, Clock::time_point en
                             schedules.setValue(QStringLiteral("StartDate"), QDate::currentDate());
                             schedules.setValue(QStringLiteral("F_User"), QStringLiteral("Admin"));
                             schedules.post();
-                        });
+                        }, nullptr, &ms[WriteTurn]);
                     });
                     if (saved)
                         activities.push_back(subject);
@@ -188,7 +209,7 @@ void workstation(const QString &uri, int round_, int index, Clock::time_point en
                     QString number;
                     bool saved = false;
                     timed(SaveBill, [&] {
-                        saved = tryInTransaction(*connection, [&] {
+                        saved = saveInTurn(*connection, [&] {
                             number = Bills::nextNumber(connection.get(), QDate::currentDate());
                             Dataset header(connection.get());
                             Bills::openHeader(header, number);
@@ -211,7 +232,7 @@ void workstation(const QString &uri, int round_, int index, Clock::time_point en
                                 lines.setValue(QStringLiteral("SaleMoney"), 25);
                                 lines.post();
                             }
-                        });
+                        }, nullptr, &ms[WriteTurn]);
                     });
                     if (saved) {
                         if (bills.contains(number))
@@ -373,9 +394,9 @@ int main(int argc, char **argv)
             const double p50 = percentile(round.ms[a], 0.5), p99 = percentile(round.ms[a], 0.99);
             if (n == counts.first())
                 baseP99[a] = p99;
-            std::printf("  %-17s %6zu  %6.2f/s   p50 %8.1f ms   p99 %8.1f ms   p99 / N=%d p99 %5.2f  (goal <= 3)\n",
+            std::printf("  %-17s %6zu  %6.2f/s   p50 %8.1f ms   p99 %8.1f ms   p99 / N=%d p99 %5.2f%s\n",
                         ActionNames[a], round.ms[a].size(), double(round.ms[a].size()) / seconds, p50, p99, counts.first(),
-                        baseP99[a] > 0 ? p99 / baseP99[a] : 0.0);
+                        baseP99[a] > 0 ? p99 / baseP99[a] : 0.0, a == WriteTurn ? "  (part of the saves)" : "  (goal <= 3)");
         }
     }
     Connection::create(admin)->exec(QStringLiteral("DROP DATABASE IF EXISTS kehu_bench_ws WITH (FORCE)"));
