@@ -31,6 +31,8 @@ public:
     // One row: as many values as columns, in their order.
     void add(const QVariant *values);
     // Writes what still waits; returns the number of rows added. More rows may follow.
+    // Call it before the transaction commits: on a server, rows added since the last
+    // finish() may still wait in memory.
     qint64 finish();
 
 private:
