@@ -425,9 +425,10 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
                 ++filledIn;
                 continue;
             }
-            writer->write(++code, customValues + p.customFilled, contactValues + p.contactFilled);
+            writer->write(++code, customValues + p.customFilled, contactValues + p.contactFilled, row);
             ++done;
         }
+        writer->finish();
         writer.reset();
         // The new rows' search keys, in the same transaction as the rows.
         SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Customers, customersBefore + 1);
@@ -435,6 +436,9 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
         Import::recordImported(connection, customersBefore + 1, QStringLiteral("导入"));
         connection.commit();
     } catch (const DbError &error) {
+        // A row a server refused may be told a few rows after it was written.
+        if (writer && writer->failedRow() > 0)
+            row = writer->failedRow();
         writer.reset();
         connection.rollback();
         if (row >= 2 && row <= sheet.rowCount())

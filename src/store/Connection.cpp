@@ -513,6 +513,14 @@ void Statement::bind(int index, const QVariant &value)
         m_connection.fail();
 }
 
+void Statement::bindBlob(int index, const QByteArray &bytes)
+{
+    if (m_pg)
+        return m_pg->bind(index, bytes);
+    if (sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        m_connection.fail();
+}
+
 bool Statement::step()
 {
     if (!m_started) {
@@ -765,13 +773,27 @@ QStringList Connection::integrityProblems()
 {
     if (m_pg)
         return {};
+    // The check visits every index page again for each row it verifies: with the pages in
+    // memory (up to 256 MB, for this check only) it reads and decrypts each page once.
+    sqlite3_stmt *size = nullptr;
+    int cacheSize = 0;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK && sqlite3_step(size) == SQLITE_ROW)
+        cacheSize = sqlite3_column_int(size, 0);
+    sqlite3_finalize(size);
+    sqlite3_exec(m_db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
     QStringList problems;
-    Statement check(*this, QStringLiteral("PRAGMA integrity_check"));
-    while (check.step()) {
-        const QString line = check.value(0).toString();
-        if (line != QLatin1String("ok"))
-            problems.append(line);
+    try {
+        Statement check(*this, QStringLiteral("PRAGMA integrity_check"));
+        while (check.step()) {
+            const QString line = check.value(0).toString();
+            if (line != QLatin1String("ok"))
+                problems.append(line);
+        }
+    } catch (...) {
+        sqlite3_exec(m_db, QByteArray("PRAGMA cache_size = " + QByteArray::number(cacheSize)).constData(), nullptr, nullptr, nullptr);
+        throw;
     }
+    sqlite3_exec(m_db, QByteArray("PRAGMA cache_size = " + QByteArray::number(cacheSize)).constData(), nullptr, nullptr, nullptr);
     return problems;
 }
 

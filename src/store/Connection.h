@@ -153,6 +153,8 @@ public:
 
 private:
     friend class Statement;
+    friend class BulkWriter;
+    friend class BulkReader;
     [[noreturn]] void fail(const QString &context = {}) const;
     Connection(sqlite3 *db, QString path);
     Connection(std::shared_ptr<PgConnection> pg, QString location);
@@ -185,6 +187,9 @@ public:
     int parameterCount() const;
     QString parameterName(int index) const; // 1-based, without the leading ':'
     void bind(int index, const QVariant &value);
+    // Binds bytes as a blob on the file (bind() would store them as text); on a server,
+    // as bind() does.
+    void bindBlob(int index, const QByteArray &bytes);
 
     bool step(); // true while a row is available
     // Rewinds the statement for another run and clears its bound values.

@@ -2,6 +2,7 @@
 #include "ConnectFailure.h"
 #include "Connection.h"
 #include "DbError.h"
+#include "FaultPoint.h"
 #include "Schema.h"
 #include "SchemaTranslation.h"
 #include "SqlDialect.h"
@@ -359,12 +360,12 @@ void PgConnection::commit()
 
 void PgConnection::rollback()
 {
+    if (copyingIn)
+        copyingIn->abandon();
     settleActive();
     m_keysGiven.clear();
     if (inTransaction())
         run("ROLLBACK");
-    for (const QByteArray &name : std::exchange(m_unreleased, {}))
-        releaseStatement(name);
 }
 
 bool PgConnection::inTransaction() const
@@ -482,17 +483,24 @@ QByteArray PgConnection::nextStatementName()
 
 void PgConnection::releaseStatement(const QByteArray &name)
 {
-    // A session whose transaction failed runs nothing until it ends: drop the statement
-    // after the rollback instead.
-    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
-        m_unreleased.append(name);
+    // Statements are dropped a few at a time in one command, not with a round trip each
+    // as they go. Never inside a failed transaction (which runs nothing until it ends),
+    // while a COPY holds the session or while rows stream.
+    m_unreleased.append(name);
+    if (m_unreleased.size() < 16 || PQtransactionStatus(m_conn) == PQTRANS_INERROR || copyingIn || copyingOut || active)
         return;
-    }
-    PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+    QByteArray drop;
+    for (const QByteArray &statement : std::exchange(m_unreleased, {}))
+        drop += "DEALLOCATE " + statement + ";";
+    PQclear(PQexec(m_conn, drop.constData()));
 }
 
 void PgConnection::settleActive()
 {
+    if (copyingIn)
+        copyingIn->pause();
+    if (copyingOut)
+        copyingOut->bufferRest();
     if (active)
         active->bufferRest();
 }
@@ -909,4 +917,398 @@ QVariant PgStatement::value(int column) const
     }
     const QByteArrayView text = textBytes(column);
     return QString::fromUtf8(text.data(), text.size());
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace PgText {
+
+void appendCopyValue(QByteArray &out, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        out.append("\\N", 2);
+        return;
+    }
+    QByteArray text;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        text = value.toString().toUtf8();
+        break;
+    case QMetaType::QByteArray:
+        text = value.toByteArray();
+        break;
+    default: {
+        Oid type = 0;
+        text = textOf(value, &type);
+    }
+    }
+    const char *p = text.constData();
+    const char *end = p + text.size();
+    while (p < end) {
+        const char *plain = p;
+        while (p < end && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
+            ++p;
+        out.append(plain, p - plain);
+        if (p == end)
+            break;
+        switch (*p) {
+        case '\\': out.append("\\\\", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        default: out.append("\\r", 2); break;
+        }
+        ++p;
+    }
+}
+
+QByteArray copyFieldBytes(QByteArrayView field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c != '\\' || i + 1 == field.size()) {
+            out.append(c);
+            continue;
+        }
+        const char e = field[++i];
+        switch (e) {
+        case 'b': out.append('\b'); break;
+        case 'f': out.append('\f'); break;
+        case 'n': out.append('\n'); break;
+        case 'r': out.append('\r'); break;
+        case 't': out.append('\t'); break;
+        case 'v': out.append('\v'); break;
+        case 'x': {
+            int value = 0, digits = 0;
+            while (digits < 2 && i + 1 < field.size() && std::isxdigit(static_cast<unsigned char>(field[i + 1]))) {
+                const char h = field[++i];
+                value = value * 16 + (std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+                ++digits;
+            }
+            if (digits == 0)
+                out.append('x');
+            else
+                out.append(char(value));
+            break;
+        }
+        default:
+            if (e >= '0' && e <= '7') {
+                int value = e - '0', digits = 1;
+                while (digits < 3 && i + 1 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '7') {
+                    value = value * 8 + (field[++i] - '0');
+                    ++digits;
+                }
+                out.append(char(value));
+            } else {
+                out.append(e);
+            }
+        }
+    }
+    return out;
+}
+
+bool copyErrorPlace(const QString &context, qint64 *line, QString *column)
+{
+    // "COPY custom, line 3, column postcode: "…"" — the words are the server's language's,
+    // the commas and the order are not.
+    static const QRegularExpression place(QStringLiteral("COPY [^,\\n]+, [^,\\d\\n]*(\\d+)(?:, \\S+\\s+([^:\\s]+))?"));
+    const QRegularExpressionMatch match = place.match(context);
+    if (!match.hasMatch())
+        return false;
+    *line = match.captured(1).toLongLong();
+    *column = match.captured(2);
+    return true;
+}
+
+} // namespace PgText
+
+namespace {
+
+// Rows wait in memory until this much text is ready, then go to the server at once.
+constexpr qsizetype CopySendBytes = 512 * 1024;
+// While a statement streams its rows on the session, rows wait up to this much before
+// its rest is read into memory to free the session.
+constexpr qsizetype CopyWaitBytes = 64 * 1024 * 1024;
+
+QByteArray copyColumnList(const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted.append(SqlDialect::quoteName(column, SqlEngine::Postgres));
+    return quoted.join(QLatin1Char(',')).toUtf8();
+}
+
+} // namespace
+
+PgCopyIn::PgCopyIn(std::shared_ptr<PgConnection> connection, const QString &table, const QStringList &columns,
+                   std::function<QString(qint64 row)> describeRow)
+    : m_session(std::move(connection)), m_connection(*m_session),
+      m_copySql("COPY " + SqlDialect::quoteName(table, SqlEngine::Postgres).toUtf8() + " (" + copyColumnList(columns)
+                + ") FROM STDIN"),
+      m_table(table), m_columns(columns), m_describeRow(std::move(describeRow))
+{
+    m_buffer.reserve(CopySendBytes + 64 * 1024);
+}
+
+PgCopyIn::~PgCopyIn()
+{
+    abandon();
+}
+
+void PgCopyIn::add(const QVariant *values)
+{
+    for (qsizetype c = 0; c < m_columns.size(); ++c) {
+        if (c)
+            m_buffer.append('\t');
+        PgText::appendCopyValue(m_buffer, values[c]);
+    }
+    m_buffer.append('\n');
+    ++m_rows;
+    // Rows wait while the session streams a statement's rows or another COPY runs (the rows
+    // of a table whose keys these are), so that neither is cut short for a few rows.
+    const bool free = !m_connection.active && !m_connection.copyingOut
+                      && (!m_connection.copyingIn || m_connection.copyingIn == this);
+    if (m_buffer.size() >= CopySendBytes && (free || m_buffer.size() >= CopyWaitBytes))
+        send();
+}
+
+void PgCopyIn::start()
+{
+    m_connection.settleActive();
+    FaultInjection::statementStarting();
+    PGresult *result = PQexec(m_connection.handle(), m_copySql.constData());
+    if (PQresultStatus(result) != PGRES_COPY_IN)
+        m_connection.fail(result, QString::fromUtf8(m_copySql));
+    PQclear(result);
+    m_copying = true;
+    m_connection.copyingIn = this;
+    m_commandFirst = m_bufferFirst;
+}
+
+void PgCopyIn::send()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (!m_copying)
+        start();
+    if (PQputCopyData(m_connection.handle(), m_buffer.constData(), int(m_buffer.size())) != 1)
+        failWith(PQgetResult(m_connection.handle()));
+    m_buffer.clear();
+    m_bufferFirst = m_rows;
+}
+
+void PgCopyIn::pause()
+{
+    if (!m_copying)
+        return;
+    m_copying = false;
+    m_connection.copyingIn = nullptr;
+    if (PQputCopyEnd(m_connection.handle(), nullptr) != 1) {
+        m_copying = true;
+        failWith(PQgetResult(m_connection.handle()));
+    }
+    PGresult *result = PQgetResult(m_connection.handle());
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+        m_copying = true;
+        failWith(result);
+    }
+    PQclear(result);
+    while (PGresult *rest = PQgetResult(m_connection.handle()))
+        PQclear(rest);
+}
+
+qint64 PgCopyIn::finish()
+{
+    send();
+    pause();
+    return m_rows;
+}
+
+void PgCopyIn::abandon() noexcept
+{
+    m_buffer.clear();
+    if (!m_copying)
+        return;
+    m_copying = false;
+    m_connection.copyingIn = nullptr;
+    PQputCopyEnd(m_connection.handle(), "已取消");
+    while (PGresult *rest = PQgetResult(m_connection.handle()))
+        PQclear(rest);
+}
+
+void PgCopyIn::failWith(PGresult *result)
+{
+    // Read the session free, then say which row (and column) the server refused.
+    m_copying = false;
+    m_connection.copyingIn = nullptr;
+    while (PGresult *rest = PQgetResult(m_connection.handle()))
+        PQclear(rest);
+    const QString message = serverMessage(result, m_connection.handle());
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const DbError::Kind kind = isBusy(state) ? DbError::Kind::Busy : DbError::Kind::Statement;
+    const char *context = result ? PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr;
+    const QString &table = m_table;
+    qint64 line = 0;
+    QString column;
+    QString text;
+    if (context && PgText::copyErrorPlace(QString::fromUtf8(context), &line, &column)) {
+        const qint64 row = m_commandFirst + line - 1;
+        const QString which = m_describeRow ? m_describeRow(row) : QStringLiteral("第 %1 行").arg(row + 1);
+        for (const QString &name : std::as_const(m_columns))
+            if (name.compare(column, Qt::CaseInsensitive) == 0)
+                column = name;
+        text = column.isEmpty() ? QStringLiteral("表 %1 中 %2 的行无法写入服务器: %3").arg(table, which, message)
+                                : QStringLiteral("表 %1 中 %2 的行, 列 %3 无法写入服务器: %4").arg(table, which, column, message);
+    } else {
+        text = QStringLiteral("表 %1 的行无法写入服务器: %2").arg(table, message);
+    }
+    if (result)
+        PQclear(result);
+    throw DbError(text, kind);
+}
+
+// ---------------------------------------------------------------------------------------
+
+PgCopyOut::PgCopyOut(std::shared_ptr<PgConnection> connection, const QString &table, const QStringList &columns)
+    : m_session(std::move(connection)), m_connection(*m_session)
+{
+    m_connection.settleActive();
+    const QByteArray select = "SELECT " + copyColumnList(columns) + " FROM "
+                              + SqlDialect::quoteName(table, SqlEngine::Postgres).toUtf8();
+    // The columns' types, for values as a statement gives them.
+    PGresult *result = PQexec(m_connection.handle(), (select + " LIMIT 0").constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        m_connection.fail(result, QString::fromUtf8(select));
+    for (int c = 0; c < PQnfields(result); ++c)
+        m_types.push_back(PQftype(result, c));
+    PQclear(result);
+    m_values.resize(m_types.size());
+    FaultInjection::statementStarting();
+    const QByteArray copy = "COPY (" + select + ") TO STDOUT";
+    result = PQexec(m_connection.handle(), copy.constData());
+    if (PQresultStatus(result) != PGRES_COPY_OUT)
+        m_connection.fail(result, QString::fromUtf8(copy));
+    PQclear(result);
+    m_reading = true;
+    m_connection.copyingOut = this;
+}
+
+PgCopyOut::~PgCopyOut()
+{
+    if (m_reading) {
+        try {
+            bufferRest();
+        } catch (...) {
+        }
+    }
+}
+
+void PgCopyOut::end()
+{
+    m_reading = false;
+    m_connection.copyingOut = nullptr;
+    PGresult *result = PQgetResult(m_connection.handle());
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+        while (PGresult *rest = PQgetResult(m_connection.handle()))
+            PQclear(rest);
+        m_connection.fail(result);
+    }
+    PQclear(result);
+    while (PGresult *rest = PQgetResult(m_connection.handle()))
+        PQclear(rest);
+}
+
+void PgCopyOut::bufferRest()
+{
+    if (!m_reading)
+        return;
+    for (;;) {
+        char *line = nullptr;
+        const int length = PQgetCopyData(m_connection.handle(), &line, 0);
+        if (length < 0)
+            break;
+        m_buffered.emplace_back(line, length);
+        PQfreemem(line);
+    }
+    end();
+}
+
+bool PgCopyOut::next()
+{
+    if (!m_buffered.empty()) {
+        const QByteArray line = std::move(m_buffered.front());
+        m_buffered.pop_front();
+        parse(line.constData(), int(line.size()));
+        return true;
+    }
+    if (!m_reading)
+        return false;
+    char *line = nullptr;
+    const int length = PQgetCopyData(m_connection.handle(), &line, 0);
+    if (length < 0) {
+        end();
+        return false;
+    }
+    try {
+        parse(line, length);
+    } catch (...) {
+        PQfreemem(line);
+        throw;
+    }
+    PQfreemem(line);
+    return true;
+}
+
+void PgCopyOut::parse(const char *line, int length)
+{
+    if (length > 0 && line[length - 1] == '\n')
+        --length;
+    const char *p = line;
+    const char *end = line + length;
+    for (size_t c = 0; c < m_types.size(); ++c) {
+        const char *start = p;
+        while (p < end && *p != '\t')
+            ++p;
+        const QByteArrayView field(start, p - start);
+        if (p < end)
+            ++p;
+        QVariant &value = m_values[c];
+        if (field == "\\N") {
+            value = QVariant();
+            continue;
+        }
+        const bool escaped = field.contains('\\');
+        switch (m_types[c]) {
+        case Int2Oid:
+        case Int4Oid:
+        case Int8Oid:
+        case OidOid: {
+            qint64 number = 0;
+            std::from_chars(field.data(), field.data() + field.size(), number);
+            value = qlonglong(number);
+            break;
+        }
+        case BoolOid:
+            value = qlonglong(!field.isEmpty() && field[0] == 't' ? 1 : 0);
+            break;
+        case Float4Oid:
+        case Float8Oid:
+        case NumericOid:
+            value = std::strtod(QByteArray(field.data(), field.size()).constData(), nullptr);
+            break;
+        case ByteaOid: {
+            const QByteArray text = PgText::copyFieldBytes(field);
+            value = text.startsWith("\\x") ? QByteArray::fromHex(text.mid(2)) : text;
+            break;
+        }
+        default:
+            if (escaped) {
+                const QByteArray bytes = PgText::copyFieldBytes(field);
+                value = QString::fromUtf8(bytes);
+            } else {
+                value = QString::fromUtf8(field.data(), field.size());
+            }
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct pg_result;
 struct pg_cancel;
 
 class PgStatement;
+class PgCopyIn;
+class PgCopyOut;
 
 class PgConnection
 {
@@ -63,6 +66,11 @@ public:
     // another command (the engine runs one command at a time per session).
     void settleActive();
     PgStatement *active = nullptr;
+    // A COPY of rows into a table under way on the session, or rows of one being read:
+    // another command first ends the first (rows sent so far are stored) and reads the
+    // second's rest into memory.
+    PgCopyIn *copyingIn = nullptr;
+    PgCopyOut *copyingOut = nullptr;
     void setChanges(int changes) { m_changes = changes; }
     [[noreturn]] void fail(pg_result *result, const QString &context = {});
     // The schema's spelling and declared type of a table's column, from the table's
@@ -89,7 +97,7 @@ private:
     QList<QByteArray> m_unreleased;
     QHash<QString, QString> m_spelling;      // lower-case name -> the schema's spelling
     QHash<QString, QString> m_identity;      // lower-case table -> its autonumber column
-    QSet<QString> m_keysGiven;               // tables whose autonumber must catch up          // prepared statements to drop when the session can
+    QSet<QString> m_keysGiven;               // tables whose autonumber must catch up
 };
 
 // One prepared statement on the server. Values travel as text and the server infers
@@ -146,6 +154,78 @@ private:
     bool m_givesKey = false;   // an insert that names the table's key column itself
 };
 
+// Rows appended to one table through the server's COPY protocol: encoded in its text form
+// (the same text a bound parameter travels as, so the server reads every value as an
+// insert would) and sent many to a message instead of one statement per row. The rows go
+// in one or more COPY commands of the caller's transaction: a COPY starts when enough
+// rows wait and the session is free, and ends when another command needs the session.
+// A row the server refuses fails the COPY with the row (told by describeRow, from its
+// number counted from 0) and, where the server names it, the column.
+class PgCopyIn
+{
+public:
+    PgCopyIn(std::shared_ptr<PgConnection> connection, const QString &table, const QStringList &columns,
+             std::function<QString(qint64 row)> describeRow);
+    ~PgCopyIn();
+    PgCopyIn(const PgCopyIn &) = delete;
+    PgCopyIn &operator=(const PgCopyIn &) = delete;
+
+    void add(const QVariant *values);
+    // Sends what waits and ends the COPY; the number of rows added.
+    qint64 finish();
+    // Ends the COPY under way (for another command on the session); rows still waiting
+    // are sent by a later COPY.
+    void pause();
+    // Ends a COPY without storing it (the transaction is then failed: the caller rolls
+    // back). Never throws.
+    void abandon() noexcept;
+
+private:
+    void send();
+    void start();
+    [[noreturn]] void failWith(pg_result *result);
+
+    std::shared_ptr<PgConnection> m_session;
+    PgConnection &m_connection;
+    QByteArray m_copySql;
+    QString m_table;
+    QStringList m_columns;
+    std::function<QString(qint64)> m_describeRow;
+    QByteArray m_buffer;
+    qint64 m_rows = 0;           // rows added
+    qint64 m_bufferFirst = 0;    // number of the first row waiting in m_buffer
+    qint64 m_commandFirst = 0;   // number of the first row of the running COPY
+    bool m_copying = false;
+};
+
+// The rows of one table's columns read through COPY … TO STDOUT in text form: a row per
+// message, without the per-row result of a statement. Values come as a statement's
+// value() gives them (numbers as numbers, dates as yyyy-MM-dd text).
+class PgCopyOut
+{
+public:
+    PgCopyOut(std::shared_ptr<PgConnection> connection, const QString &table, const QStringList &columns);
+    ~PgCopyOut();
+    PgCopyOut(const PgCopyOut &) = delete;
+    PgCopyOut &operator=(const PgCopyOut &) = delete;
+
+    bool next();
+    const QVariant &value(int column) const { return m_values[size_t(column)]; }
+    // Reads the rows still to come into memory, freeing the session.
+    void bufferRest();
+
+private:
+    void parse(const char *line, int length);
+    void end();
+
+    std::shared_ptr<PgConnection> m_session;
+    PgConnection &m_connection;
+    std::vector<unsigned> m_types;
+    std::vector<QVariant> m_values;
+    std::deque<QByteArray> m_buffered;
+    bool m_reading = false;
+};
+
 namespace PgText {
 // The statement with :Name and ?N parameters turned into the server's $n, their names
 // in order of first appearance; literals, quoted names, comments and :: casts are left
@@ -155,4 +235,12 @@ QByteArray numberParameters(const QString &sql, QStringList *names);
 QString insertTarget(const QByteArray &sql);
 // The column names an INSERT statement lists, lower-cased.
 QStringList insertColumns(const QByteArray &sql);
+// A value in COPY's text form, appended to out: \N for NULL, backslash, tab, newline and
+// carriage return escaped, everything else as the text a bound parameter travels as.
+void appendCopyValue(QByteArray &out, const QVariant &value);
+// One field of a COPY text row back to its bytes (the escapes undone); not for \N.
+QByteArray copyFieldBytes(QByteArrayView field);
+// The line (from 1) and column a COPY error's context names ("COPY custom, line 3,
+// column postcode: …"); false when it names no line. column stays empty when it names none.
+bool copyErrorPlace(const QString &context, qint64 *line, QString *column);
 } // namespace PgText

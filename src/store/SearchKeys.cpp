@@ -1,4 +1,5 @@
 #include "SearchKeys.h"
+#include "Bulk.h"
 #include "Connection.h"
 #include "DbError.h"
 #include "Schema.h"
@@ -135,39 +136,55 @@ QStringList prefixed(const QString &prefix, const QStringList &columns)
     return result;
 }
 
-// Writes the keys of rows whose source texts are given, replacing any keys they had.
+// Writes the keys of rows whose source texts are given, replacing any keys they had; or,
+// for rows known to have none yet (rows just added, whose range was cleared at once), all
+// in one stream of rows (a server's COPY) without a statement per row.
 class KeyWriter
 {
 public:
-    KeyWriter(Connection &connection, const KeyedTable &table)
-        : m_table(table),
-          m_remove(connection, engineSql(connection, QStringLiteral("delete from %1 where %2=:Id").arg(table.keyTable, table.id))),
-          m_insert(connection, engineSql(connection, QStringLiteral("insert into %1 (%2) values (%3)")
-                                                         .arg(table.keyTable,
-                                                              (QStringList{table.id} + table.copies + table.keyColumns()).join(QLatin1Char(',')),
-                                                              prefixed(QStringLiteral(":V"), columnNumbers()).join(QLatin1Char(',')))))
+    KeyWriter(Connection &connection, const KeyedTable &table, bool replacing = true)
+        : m_table(table), m_replacing(replacing)
     {
+        const QStringList columns = QStringList{table.id} + table.copies + table.keyColumns();
+        if (!replacing) {
+            m_bulk = std::make_unique<BulkWriter>(connection, table.keyTable, columns);
+            return;
+        }
+        m_remove = std::make_unique<Statement>(
+            connection, engineSql(connection, QStringLiteral("delete from %1 where %2=:Id").arg(table.keyTable, table.id)));
+        m_insert = std::make_unique<Statement>(
+            connection, engineSql(connection, QStringLiteral("insert into %1 (%2) values (%3)")
+                                                  .arg(table.keyTable, columns.join(QLatin1Char(',')),
+                                                       prefixed(QStringLiteral(":V"), columnNumbers()).join(QLatin1Char(',')))));
     }
 
-    // `replacing` false: the row is known to have no keys yet (rows just added, whose
-    // range was cleared at once), which saves a delete per row.
-    void write(const QVariant &id, const QStringList &texts, bool replacing = true)
+    void write(const QVariant &id, const QStringList &texts)
     {
-        if (replacing) {
-            m_remove.reset();
-            m_remove.bind(1, id);
-            m_remove.step();
-        }
-        m_insert.reset();
-        int parameter = 1;
-        m_insert.bind(parameter++, id);
+        m_values.clear();
+        m_values.push_back(id);
         for (const QString &text : texts)
-            m_insert.bind(parameter++, text);
+            m_values.push_back(text);
         for (const KeyColumn &column : m_table.keys) {
             const QString key = column.make(texts.at(column.source));
-            m_insert.bind(parameter++, key.isEmpty() ? QVariant() : QVariant(key));
+            m_values.push_back(key.isEmpty() ? QVariant() : QVariant(key));
         }
-        m_insert.step();
+        if (m_bulk) {
+            m_bulk->add(m_values.data());
+            return;
+        }
+        m_remove->reset();
+        m_remove->bind(1, id);
+        m_remove->step();
+        m_insert->reset();
+        for (size_t i = 0; i < m_values.size(); ++i)
+            m_insert->bind(int(i) + 1, m_values[i]);
+        m_insert->step();
+    }
+
+    void finish()
+    {
+        if (m_bulk)
+            m_bulk->finish();
     }
 
 private:
@@ -180,8 +197,11 @@ private:
     }
 
     const KeyedTable &m_table;
-    Statement m_remove;
-    Statement m_insert;
+    bool m_replacing;
+    std::vector<QVariant> m_values;
+    std::unique_ptr<Statement> m_remove;
+    std::unique_ptr<Statement> m_insert;
+    std::unique_ptr<BulkWriter> m_bulk;
 };
 
 QStringList textsOf(const Statement &row, int first, int count)
@@ -213,12 +233,13 @@ void inTransaction(Connection &connection, Work &&work)
 // Keys the rows of `table` the select gives (id first, then the sources).
 qint64 keyRows(Connection &connection, const KeyedTable &table, Statement &rows, bool replacing = true)
 {
-    KeyWriter writer(connection, table);
+    KeyWriter writer(connection, table, replacing);
     qint64 keyed = 0;
     while (rows.step()) {
-        writer.write(rows.value(0), textsOf(rows, 1, int(table.sources.size())), replacing);
+        writer.write(rows.value(0), textsOf(rows, 1, int(table.sources.size())));
         ++keyed;
     }
+    writer.finish();
     return keyed;
 }
 
@@ -375,11 +396,73 @@ void rowsAdded(Connection &connection, Keyed which, qint64 firstId)
             connection.exec(bulkKeys(table, QStringLiteral("b.%1>=%2").arg(table.id).arg(firstId), false));
             return;
         }
-        Statement rows(connection, engineSql(connection, QStringLiteral("select %1, %2 from %3 where %1>=:First order by %1")
+        // A batch of rows at a time: on a server their keys then go in one COPY each
+        // while the session is free, and the rows read never wait in memory all at once.
+        constexpr int BatchRows = 20000;
+        Statement rows(connection, engineSql(connection, QStringLiteral("select top %1 %2, %3 from %4 where %2>=:First and %2>:After order by %2")
+                                                             .arg(BatchRows)
                                                              .arg(table.id, table.sources.join(QLatin1Char(',')), table.table)));
-        rows.bind(1, firstId);
-        keyRows(connection, table, rows, false);
+        QVariant after = firstId - 1;
+        KeyWriter writer(connection, table, false);
+        for (;;) {
+            rows.reset();
+            rows.bind(1, firstId);
+            rows.bind(2, after);
+            int batch = 0;
+            while (rows.step()) {
+                after = rows.value(0);
+                writer.write(after, textsOf(rows, 1, int(table.sources.size())));
+                ++batch;
+            }
+            writer.finish();
+            if (batch < BatchRows)
+                break;
+        }
     });
+}
+
+namespace {
+
+class CopiedRowsOf final : public CopiedRows
+{
+public:
+    CopiedRowsOf(Connection &connection, const KeyedTable &table, std::vector<int> sources)
+        : m_writer(connection, table, false), m_sources(std::move(sources))
+    {
+        m_texts.resize(m_sources.size() - 1);
+    }
+    void add(const QVariant *row) override
+    {
+        for (size_t i = 1; i < m_sources.size(); ++i)
+            m_texts[qsizetype(i) - 1] = m_sources[i] < 0 ? QString() : row[m_sources[i]].toString();
+        m_writer.write(row[m_sources[0]], m_texts);
+    }
+    void finish() override { m_writer.finish(); }
+
+private:
+    KeyWriter m_writer;
+    std::vector<int> m_sources; // the row's id, then its source texts, as columns of the row
+    QStringList m_texts;
+};
+
+} // namespace
+
+std::unique_ptr<CopiedRows> CopiedRows::of(Connection &connection, const QString &tableName, const QStringList &columns)
+{
+    const KeyedTable *table = find(tableName);
+    if (!table || !connection.isTable(table->keyTable))
+        return nullptr;
+    std::vector<int> sources;
+    for (const QString &column : QStringList{table->id} + table->sources) {
+        int at = -1;
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns.at(c).compare(column, Qt::CaseInsensitive) == 0)
+                at = c;
+        sources.push_back(at);
+    }
+    if (sources.front() < 0)
+        return nullptr;
+    return std::make_unique<CopiedRowsOf>(connection, *table, std::move(sources));
 }
 
 QString pinyinCondition(Keyed which, const QString &column, const QString &rowRef, const QString &parameter)

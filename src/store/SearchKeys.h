@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class Connection;
 
@@ -39,6 +41,20 @@ void rowWritten(Connection &connection, const QString &table, const QVariant &id
 void rowRemoved(Connection &connection, const QString &table, const QVariant &id);
 // After rows were added to `table` with keys from firstId on (an import).
 void rowsAdded(Connection &connection, Keyed table, qint64 firstId);
+
+// The keys of rows being copied into a keyed table, written as the rows go (on a server
+// in a COPY of their own beside the rows'), so that a copy needs no second pass over
+// them. The key table must hold no keys of those rows yet.
+class CopiedRows
+{
+public:
+    // Null when `table` has no keys or `connection` lacks its key table; `columns` are the
+    // copied row's columns, in the order add() gets them.
+    static std::unique_ptr<CopiedRows> of(Connection &connection, const QString &table, const QStringList &columns);
+    virtual ~CopiedRows() = default;
+    virtual void add(const QVariant *row) = 0;
+    virtual void finish() = 0;
+};
 // True when `table` is one whose rows have keys (compared without regard to case).
 bool isKeyed(const QString &table);
 

@@ -1,4 +1,5 @@
 #include "ServerDatabase.h"
+#include "Bulk.h"
 #include "Connection.h"
 #include "DbError.h"
 #include "Schema.h"
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cmath>
+#include <vector>
 
 namespace ServerDatabase {
 
@@ -94,9 +97,49 @@ QStringList programTables(Connection &connection)
     return tables;
 }
 
-bool isDateColumn(const QString &declaredType)
+// What the target's column can hold, from its declared type: the program's schema types
+// (INTEGER, BOOLEAN, CURRENCY, …) or the server's own names where a column is not the
+// program's.
+struct ColumnCheck {
+    enum class Kind { Any, Date, Integer, Small, Numeric, Float, Text } kind = Kind::Any;
+    double limit = 0;  // numeric: the magnitude a value must stay below
+    int length = 0;    // text: the most characters the server's column takes (0: any)
+};
+
+ColumnCheck columnCheck(const QString &declaredType, bool server)
 {
-    return declaredType.contains(QLatin1String("DATETEXT"), Qt::CaseInsensitive);
+    const QString type = declaredType.trimmed().toLower();
+    const bool serverSpelling = declaredType.trimmed() == type;
+    ColumnCheck check;
+    if (type.contains(QLatin1String("datetext")) || type == QLatin1String("date")) {
+        check.kind = ColumnCheck::Kind::Date;
+        return check;
+    }
+    if (!server)
+        return check; // the file's engine holds any value in any column
+    static const QRegularExpression numeric(QStringLiteral("^numeric\\((\\d+),\\s*(\\d+)\\)$"));
+    // The server's own spelling of a bounded text: the schema's VARCHAR(n) is unbounded
+    // text on a server, but an administrator may have narrowed a column.
+    static const QRegularExpression varchar(QStringLiteral("^character(?: varying)?\\((\\d+)\\)$"));
+    if (type == QLatin1String("boolean") || type == QLatin1String("smallint")) {
+        check.kind = ColumnCheck::Kind::Small;
+    } else if (type == QLatin1String("integer") || type == QLatin1String("int") || type == QLatin1String("int4")) {
+        check.kind = ColumnCheck::Kind::Integer;
+    } else if (type == QLatin1String("currency")) {
+        check.kind = ColumnCheck::Kind::Numeric;
+        check.limit = 1e15; // numeric(19,4) on the server
+    } else if (const auto digits = numeric.match(type); digits.hasMatch()) {
+        check.kind = ColumnCheck::Kind::Numeric;
+        check.limit = std::pow(10.0, digits.captured(1).toInt() - digits.captured(2).toInt());
+    } else if (type == QLatin1String("double") || type == QLatin1String("double precision") || type == QLatin1String("real")) {
+        check.kind = ColumnCheck::Kind::Float;
+    } else if (const auto bounded = varchar.match(type); bounded.hasMatch() && serverSpelling) {
+        check.kind = ColumnCheck::Kind::Text;
+        check.length = bounded.captured(1).toInt();
+    } else if (type.contains(QLatin1String("char")) || type.contains(QLatin1String("text"))) {
+        check.kind = ColumnCheck::Kind::Text; // the schema's VARCHAR(n) is unbounded text on a server
+    }
+    return check;
 }
 
 // A date column's value as the target stores it: yyyy-MM-dd text on the file (as the
@@ -115,6 +158,138 @@ QVariant dateValue(const QVariant &value, bool *valid)
     return date;
 }
 
+QString shown(const QVariant &value)
+{
+    const QString text = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+    return text.size() > 60 ? text.left(60) + QStringLiteral("…") : text;
+}
+
+// Why the target's column cannot hold the value, or an empty text when it can. The value
+// may be changed into the form the target stores (a date as yyyy-MM-dd).
+QString problemWith(QVariant &value, const ColumnCheck &check)
+{
+    if (check.kind == ColumnCheck::Kind::Any || !value.isValid() || value.isNull())
+        return {};
+    const int type = value.typeId();
+    const bool number = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double;
+    switch (check.kind) {
+    case ColumnCheck::Kind::Date: {
+        bool valid = true;
+        const QVariant original = value;
+        value = dateValue(value, &valid);
+        return valid ? QString() : QStringLiteral("不是有效的日期: %1").arg(shown(original));
+    }
+    case ColumnCheck::Kind::Integer:
+    case ColumnCheck::Kind::Small: {
+        bool ok = true;
+        qint64 whole = 0;
+        if (type == QMetaType::Double) {
+            const double d = value.toDouble();
+            ok = std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e18;
+            whole = qint64(d);
+        } else if (number) {
+            whole = value.toLongLong();
+        } else {
+            whole = value.toString().trimmed().toLongLong(&ok);
+        }
+        if (!ok)
+            return QStringLiteral("不是整数: %1").arg(shown(value));
+        const qint64 high = check.kind == ColumnCheck::Kind::Small ? 32767 : 2147483647;
+        if (whole > high || whole < -high - 1)
+            return QStringLiteral("超出服务器列的范围 (%1 至 %2): %3").arg(-high - 1).arg(high).arg(shown(value));
+        return {};
+    }
+    case ColumnCheck::Kind::Numeric:
+    case ColumnCheck::Kind::Float: {
+        bool ok = true;
+        const double d = number ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return QStringLiteral("不是数值: %1").arg(shown(value));
+        if (check.kind == ColumnCheck::Kind::Numeric && !(std::fabs(d) < check.limit))
+            return QStringLiteral("超出服务器列的范围 (绝对值须小于 %1): %2").arg(check.limit, 0, 'g', 20).arg(shown(value));
+        return {};
+    }
+    case ColumnCheck::Kind::Text: {
+        if (type == QMetaType::QByteArray) {
+            const QByteArray bytes = value.toByteArray();
+            if (bytes.contains('\0'))
+                return QStringLiteral("含有 NUL 字节, 服务器的文本列不能保存");
+            if (QString::fromUtf8(bytes).toUtf8() != bytes)
+                return QStringLiteral("含有不是 UTF-8 文本的字节, 服务器的文本列不能保存");
+            if (check.length > 0 && QString::fromUtf8(bytes).size() > check.length)
+                return QStringLiteral("长 %1 个字符, 超过服务器列的 %2 个字符: %3").arg(QString::fromUtf8(bytes).size()).arg(check.length).arg(shown(value));
+            return {};
+        }
+        if (type == QMetaType::QString) {
+            const QString text = value.toString();
+            if (text.contains(QChar(0)))
+                return QStringLiteral("含有 NUL 字符, 服务器的文本列不能保存");
+            if (check.length > 0 && text.size() > check.length)
+                return QStringLiteral("长 %1 个字符, 超过服务器列的 %2 个字符: %3").arg(text.size()).arg(check.length).arg(shown(value));
+        }
+        return {};
+    }
+    case ColumnCheck::Kind::Any:
+        break;
+    }
+    return {};
+}
+
+// Copies one table's rows; the number copied.
+qint64 copyTable(Connection &from, Connection &to, const QString &table,
+                 const std::function<bool(const QString &table, qint64 rows)> &progress)
+{
+    QHash<QString, QString> targetTypes;
+    for (const ColumnInfo &column : to.tableColumns(table))
+        targetTypes.insert(column.name.toLower(), column.declaredType);
+    const bool server = to.engine() == SqlEngine::Postgres;
+    QStringList names;
+    std::vector<ColumnCheck> checks;
+    for (const ColumnInfo &column : from.tableColumns(table)) {
+        const auto target = targetTypes.constFind(column.name.toLower());
+        if (target == targetTypes.constEnd())
+            continue;
+        names.append(column.name);
+        ColumnCheck check = columnCheck(*target, server);
+        if (check.kind == ColumnCheck::Kind::Any && columnCheck(column.declaredType, false).kind == ColumnCheck::Kind::Date)
+            check.kind = ColumnCheck::Kind::Date;
+        checks.push_back(check);
+    }
+    to.exec(QStringLiteral("DELETE FROM %1").arg(to.quoteName(table)));
+    if (names.isEmpty())
+        return 0;
+    // The key of every row sent, so that a row the server refuses later is named.
+    QStringList keys;
+    BulkWriter write(to, table, names, [&](qint64 row) {
+        return QStringLiteral("%1 为 %2").arg(names.at(0), keys.value(row));
+    });
+    // The rows' search keys go with them.
+    const std::unique_ptr<SearchKeys::CopiedRows> searchKeys = SearchKeys::CopiedRows::of(to, table, names);
+    BulkReader read(from, table, names);
+    std::vector<QVariant> values(size_t(names.size()));
+    qint64 rows = 0;
+    while (read.next()) {
+        for (int c = 0; c < names.size(); ++c) {
+            values[size_t(c)] = read.value(c);
+            const QString problem = problemWith(values[size_t(c)], checks[size_t(c)]);
+            if (!problem.isEmpty())
+                throw DbError(QStringLiteral("表 %1 中 %2 为 %3 的行, 列 %4 %5")
+                                  .arg(table, names.at(0), read.value(0).toString(), names.at(c), problem));
+        }
+        keys.append(values[0].toString());
+        write.add(values.data());
+        if (searchKeys)
+            searchKeys->add(values.data());
+        ++rows;
+        if (progress && rows % 1000 == 0 && !progress(table, rows))
+            throw DbError(QStringLiteral("已取消"));
+    }
+    write.finish();
+    if (searchKeys)
+        searchKeys->finish();
+    return rows;
+}
+
 } // namespace
 
 CopyResult copyTables(Connection &from, Connection &to,
@@ -123,82 +298,34 @@ CopyResult copyTables(Connection &from, Connection &to,
     CopyResult result;
     const QStringList tables = programTables(from);
     Schema::addMissingTables(to); // a server prepared by an older program lacks the added tables
+    const bool keyed = SearchKeys::present(to);
     to.begin();
     try {
+        // Keys made from the rows that are replaced would name other customers; the copied
+        // rows' keys are made as they are copied, so the copy finds by pinyin and
+        // duplicates at once.
+        for (const QString &table : Schema::derivedTables())
+            if (to.isTable(table))
+                to.exec(SqlDialect::toEngine(QStringLiteral("delete from ") + table, to.engine()));
         for (const QString &table : tables) {
             if (!to.isTable(table))
                 throw DbError(QStringLiteral("目标数据库中没有表 %1").arg(table));
-            QSet<QString> targetColumns;
-            QHash<QString, QString> targetTypes;
-            for (const ColumnInfo &column : to.tableColumns(table)) {
-                targetColumns.insert(column.name.toLower());
-                targetTypes.insert(column.name.toLower(), column.declaredType);
-            }
-            QStringList names, sourceNames, marks;
-            QList<bool> dates;
-            for (const ColumnInfo &column : from.tableColumns(table)) {
-                if (!targetColumns.contains(column.name.toLower()))
-                    continue;
-                names.append(column.name);
-                sourceNames.append(from.quoteName(column.name));
-                marks.append(QStringLiteral("?%1").arg(marks.size() + 1));
-                dates.append(isDateColumn(column.declaredType) || isDateColumn(targetTypes.value(column.name.toLower())));
-            }
-            QStringList targetNames;
-            for (const QString &name : names)
-                targetNames.append(to.quoteName(name));
-            to.exec(QStringLiteral("DELETE FROM %1").arg(to.quoteName(table)));
+            const qint64 rows = copyTable(from, to, table, progress);
             ++result.tables;
-            if (names.isEmpty())
-                continue;
-            Statement read(from, QStringLiteral("SELECT %1 FROM %2").arg(sourceNames.join(QLatin1Char(',')),
-                                                                       from.quoteName(table)));
-            Statement write(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(to.quoteName(table), targetNames.join(QLatin1Char(',')),
-                                         marks.join(QLatin1Char(','))));
-            qint64 rows = 0;
-            while (read.step()) {
-                for (int c = 0; c < names.size(); ++c) {
-                    QVariant value = read.value(c);
-                    if (dates.at(c)) {
-                        bool valid = true;
-                        value = dateValue(value, &valid);
-                        if (!valid)
-                            throw DbError(QStringLiteral("表 %1 中 %2 为 %3 的行, 列 %4 不是有效的日期: %5")
-                                              .arg(table, names.at(0), read.value(0).toString(), names.at(c),
-                                                   read.value(c).toString()));
-                    }
-                    write.bind(c + 1, value);
-                }
-                try {
-                    write.step();
-                } catch (const DbError &error) {
-                    throw DbError(QStringLiteral("表 %1 中 %2 为 %3 的行无法复制:\n%4")
-                                      .arg(table, names.at(0), read.value(0).toString(), error.text()),
-                                  error.kind());
-                }
-                write.reset();
-                ++rows;
-                if (progress && rows % 1000 == 0 && !progress(table, rows))
-                    throw DbError(QStringLiteral("已取消"));
-            }
             result.rows += rows;
             if (progress && !progress(table, rows))
                 throw DbError(QStringLiteral("已取消"));
         }
         to.continueAutonumbers();
-        // Keys made from the rows that were replaced would name other customers.
-        for (const QString &table : Schema::derivedTables())
-            if (to.isTable(table))
-                to.exec(SqlDialect::toEngine(QStringLiteral("delete from ") + table, to.engine()));
         to.commit();
     } catch (...) {
         to.rollback();
         throw;
     }
-    // The copied rows' search keys, so the copy finds by pinyin and duplicates at once.
-    SearchKeys::prepare(to);
-    SearchKeys::repair(to);
+    if (!keyed) {
+        SearchKeys::prepare(to);
+        SearchKeys::repair(to);
+    }
     return result;
 }
 
@@ -212,6 +339,9 @@ CopyResult copy(const QString &from, const QString &to, bool replace,
         Schema::createDatabase(to);
         try {
             auto target = Connection::open(to);
+            // The new file's pages stay in memory until the commit writes them once,
+            // instead of being written, read back and encrypted again as the indexes grow.
+            target->exec(QStringLiteral("PRAGMA cache_size = -262144"));
             return copyTables(*source, *target, progress);
         } catch (...) {
             QFile::remove(to);

@@ -77,6 +77,7 @@ private slots:
     void wrongArguments_data();
     void wrongArguments();
     void serverInitCopyAndTools();
+    void importIntoServer();
     void outputNeverOverwritesADatabase_data();
     void outputNeverOverwritesADatabase();
     void outputReplacedOnlyWhenAsked_data();
@@ -642,6 +643,44 @@ void TestCliData::printArgumentsChecked()
 }
 
 // A password written into a server URI never reaches the screen or a cron mail.
+// An import into a server streams its rows: they arrive as written, with their search
+// keys; a row the server refuses (here a rule an administrator added) is named by its
+// spreadsheet row, though the server tells it only later, and nothing is stored.
+void TestCliData::importIntoServer()
+{
+    SKIP_WITHOUT_SERVER();
+    TestServerDatabase server;
+    const QString csv = m_scratch->filePath(QStringLiteral("客户.csv"));
+    auto writeCsv = [&](const QString &thirdTel) {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("公司名称,电话,联系人\n"
+                                  "\"北京\"\"华信\"\" 科技\",010-1,张三\n"
+                                  "上海\\东方,021-2,李四\n"
+                                  "广州宏达,%1,王五\n"
+                                  "深圳金桥,0755-4,赵六\n").arg(thirdTel).toUtf8());
+    };
+    writeCsv(QStringLiteral("020-3"));
+    Result r = cli({QStringLiteral("import"), csv, QStringLiteral("--db"), server.uri()});
+    QCOMPARE(r.status, 0);
+    auto db = Connection::open(server.uri());
+    QCOMPARE(column(*db, QStringLiteral("select Company from custom order by CustCode")),
+             (QStringList{"北京\"华信\" 科技", "上海\\东方", "广州宏达", "深圳金桥"}));
+    QCOMPARE(column(*db, QStringLiteral("select MainContact from custom order by CustCode")), (QStringList{"张三", "李四", "王五", "赵六"}));
+    QCOMPARE(column(*db, QStringLiteral("select count(*) from contact")), QStringList{"4"});
+    QCOMPARE(column(*db, QStringLiteral("select count(*) from T_CustKey")), QStringList{"4"});
+    QCOMPARE(column(*db, QStringLiteral("select count(*) from T_ContactKey")), QStringList{"4"});
+
+    db->exec(QStringLiteral("alter table custom add constraint tel_not_blocked check (tel <> '999')"));
+    writeCsv(QStringLiteral("999"));
+    r = cli({QStringLiteral("import"), csv, QStringLiteral("--db"), server.uri()});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("第 4 行")) && r.err.contains(QStringLiteral("tel_not_blocked")), qPrintable(r.err));
+    QCOMPARE(column(*db, QStringLiteral("select count(*) from custom")), QStringList{"4"});
+    QCOMPARE(column(*db, QStringLiteral("select count(*) from contact")), QStringList{"4"});
+    QCOMPARE(column(*db, QStringLiteral("select count(*) from T_CustKey")), QStringList{"4"});
+}
+
 void TestCliData::serverPasswordNeverShown_data()
 {
     QTest::addColumn<QStringList>("args");

@@ -3,6 +3,7 @@
 #include "store/Connection.h"
 #include "store/Dataset.h"
 #include "store/PgEngine.h"
+#include "store/Bulk.h"
 #include "store/DbError.h"
 #include "store/ServerDatabase.h"
 #include "store/Transaction.h"
@@ -34,6 +35,13 @@ private slots:
     void serverInitRefusesAPreparedDatabase();
     void copyFileToServerAndBack();
     void copyRefusesBadDateNamingTheRow();
+    void copyFieldText_data();
+    void copyFieldText();
+    void copyKeepsEveryValue_data();
+    void copyKeepsEveryValue();
+    void copyRefusesWhatTheServerCannotHold_data();
+    void copyRefusesWhatTheServerCannotHold();
+    void copyServerToFileStreamsRows();
     void fourWritersLoseNothing();
 };
 
@@ -392,6 +400,244 @@ void TestServerEngine::copyRefusesBadDateNamingTheRow()
     }
     // Nothing of the copy stayed: the server holds its initial rows only.
     QCOMPARE(Run::scalar(*Connection::open(server.uri()), QStringLiteral("select count(*) from custom")).toInt(), 0);
+}
+
+// A value in COPY's text form and back: what the server reads is what was meant, and what
+// it writes back is read as it was written.
+void TestServerEngine::copyFieldText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("NULL") << QVariant() << QByteArray("\\N");
+    QTest::newRow("empty text is no NULL") << QVariant(QString()) << QByteArray("");
+    QTest::newRow("the text \\N itself") << QVariant(QStringLiteral("\\N")) << QByteArray("\\\\N");
+    QTest::newRow("tab, newline, carriage return")
+        << QVariant(QStringLiteral("a\tb\nc\r\nd")) << QByteArray("a\\tb\\nc\\r\\nd");
+    QTest::newRow("backslashes, one at the end") << QVariant(QStringLiteral("C:\\dir\\")) << QByteArray("C:\\\\dir\\\\");
+    QTest::newRow("quotes need nothing") << QVariant(QStringLiteral("O'Neil \"Ltd\"")) << QByteArray("O'Neil \"Ltd\"");
+    QTest::newRow("Chinese as UTF-8") << QVariant(QStringLiteral("北京华信")) << QStringLiteral("北京华信").toUtf8();
+    QTest::newRow("bytes as they are") << QVariant(QByteArray("\xe4\xb8\xad\t", 4)) << QByteArray("\xe4\xb8\xad\\t", 5);
+    QTest::newRow("an integer") << QVariant(qlonglong(-2147483648LL)) << QByteArray("-2147483648");
+    QTest::newRow("a double keeps every digit") << QVariant(0.1 + 0.2) << QByteArray("0.30000000000000004");
+    QTest::newRow("yes as 1") << QVariant(true) << QByteArray("1");
+}
+
+void TestServerEngine::copyFieldText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, encoded);
+    QByteArray out;
+    PgText::appendCopyValue(out, value);
+    QCOMPARE(out, encoded);
+    if (!value.isNull() && value.typeId() != QMetaType::Bool && value.typeId() != QMetaType::LongLong
+        && value.typeId() != QMetaType::Double) {
+        const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        QCOMPARE(PgText::copyFieldBytes(out), bytes);
+    }
+}
+
+namespace {
+
+// Texts that a copy must carry exactly, each in the memo of a customer of its own.
+const QList<QPair<const char *, QVariant>> &awkwardTexts()
+{
+    static const QList<QPair<const char *, QVariant>> texts = {
+        {"NULL", QVariant()},
+        {"empty", QVariant(QStringLiteral(""))},
+        {"the text \\N", QVariant(QStringLiteral("\\N"))},
+        {"quotes", QVariant(QStringLiteral("O'Neil \"有限\" ''"))},
+        {"tabs and newlines", QVariant(QStringLiteral("第一行\n\t第二行\r\n第三行\n"))},
+        {"backslashes", QVariant(QStringLiteral("\\\\server\\share\\ \\t \\"))},
+        {"Chinese and beyond the basic plane", QVariant(QStringLiteral("北京华信科技有限公司 𠀋 😀"))},
+        {"long", QVariant(QString(70000, QChar(0x4e2d)))},
+        {"a blob of UTF-8", QVariant(QStringLiteral("二进制\t内容").toUtf8())},
+    };
+    return texts;
+}
+
+QVariant storedIntroduce(Connection &connection, int custId)
+{
+    Statement row(connection, QStringLiteral("select introduce from custom where CustID = %1").arg(custId));
+    if (!row.step())
+        return QStringLiteral("(no row)");
+    if (row.columnType(0) == Statement::ColumnType::Blob)
+        return QByteArray(row.textBytes(0).data(), row.textBytes(0).size());
+    return row.value(0);
+}
+
+// The bytes of a value as text or blob, and whether it was NULL: what "exactly" compares.
+QString exactly(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+    return QString::fromLatin1(bytes.toHex());
+}
+
+} // namespace
+
+// Every awkward text arrives as it was, NULL stays NULL and empty stays empty, through a
+// server and back, or from file to file (where a blob that is no text stays a blob).
+void TestServerEngine::copyKeepsEveryValue_data()
+{
+    QTest::addColumn<bool>("throughServer");
+    QTest::newRow("file to server to file") << true;
+    QTest::newRow("file to file") << false;
+}
+
+void TestServerEngine::copyKeepsEveryValue()
+{
+    QFETCH(bool, throughServer);
+    if (throughServer)
+        SKIP_WITHOUT_SERVER();
+    TestProgram program;
+    QList<QPair<const char *, QVariant>> texts = awkwardTexts();
+    if (!throughServer)
+        texts.append({"bytes that are no text", QVariant(QByteArray("\x00\xff\xfe\x80 end", 8))});
+    {
+        auto file = program.connect();
+        Statement insert(*file, QStringLiteral("insert into custom (CustID, CustCode, Company, introduce) values (?1, ?1, ?2, ?3)"));
+        for (int i = 0; i < texts.size(); ++i) {
+            insert.bind(1, 1000 + i);
+            insert.bind(2, QString::fromUtf8(texts[i].first));
+            if (texts[i].second.typeId() == QMetaType::QByteArray)
+                insert.bindBlob(3, texts[i].second.toByteArray());
+            else
+                insert.bind(3, texts[i].second);
+            insert.step();
+            insert.reset();
+        }
+        Run::exec(*file, QStringLiteral("insert into T_Goods (GoodsID, GoodsCode, GoodsName, InPrice, SalePrice) values (7, 'G7', '甲', 0.1+0.2, -1e300)"));
+    }
+    std::unique_ptr<TestServerDatabase> server;
+    QString through = program.dir() + QStringLiteral("through.mdb");
+    if (throughServer) {
+        server = std::make_unique<TestServerDatabase>();
+        through = server->uri();
+    }
+    ServerDatabase::copy(program.databasePath(), through, true);
+    const QString back = program.dir() + QStringLiteral("back.mdb");
+    ServerDatabase::copy(through, back, false);
+
+    auto original = program.connect();
+    auto middle = Connection::open(through);
+    auto copied = Connection::open(back);
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString expected = exactly(texts[i].second);
+        QVERIFY2(exactly(storedIntroduce(*middle, 1000 + i)) == expected, texts[i].first);
+        QVERIFY2(exactly(storedIntroduce(*copied, 1000 + i)) == expected, texts[i].first);
+    }
+    // A blob stays a blob where the target can hold one.
+    if (!throughServer)
+        QCOMPARE(storedIntroduce(*copied, 1000 + int(texts.size()) - 1).typeId(), int(QMetaType::QByteArray));
+    // Doubles keep every digit both ways.
+    Statement goods(*copied, QStringLiteral("select InPrice, SalePrice from T_Goods where GoodsID = 7"));
+    QVERIFY(goods.step());
+    QCOMPARE(goods.value(0).toDouble(), 0.1 + 0.2);
+    QCOMPARE(goods.value(1).toDouble(), -1e300);
+    // The copy's search keys were made with it: the pinyin of a copied name finds it.
+    QCOMPARE(Run::scalar(*middle, QStringLiteral("select count(*) from T_CustKey")).toInt(),
+             Run::scalar(*middle, QStringLiteral("select count(*) from custom")).toInt());
+    QCOMPARE(Run::scalar(*middle, QStringLiteral("select count(*) from T_CustKey where SrcCompany = 'quotes'")).toInt(), 1);
+}
+
+// A value the server's column cannot hold fails the whole copy, naming the table, the row's
+// key and the column; what was copied before it (other tables, earlier rows) is gone
+// again. Some are caught before sending, others only by the server (a column an
+// administrator narrowed or made NOT NULL), whose refusal is traced back to the row.
+void TestServerEngine::copyRefusesWhatTheServerCannotHold_data()
+{
+    QTest::addColumn<QString>("serverChange"); // run on the server before the copy
+    QTest::addColumn<QString>("fileChange");   // the bad value, put into the file
+    QTest::addColumn<QStringList>("named");    // what the message must name
+    QTest::newRow("integer past the server's range")
+        << "" << "update custom set CustCode = 3000000000 where CustID = 103"
+        << QStringList{"custom", "CustID 为 103", "CustCode", "3000000000", "超出服务器列的范围"};
+    QTest::newRow("text in an integer column")
+        << "" << "update custom set CustCode = 'A12' where CustID = 103" << QStringList{"custom", "CustID 为 103", "CustCode", "不是整数: A12"};
+    QTest::newRow("yes/no past a small integer")
+        << "" << "update contact set MainContact = 70000 where ContactID = 203"
+        << QStringList{"contact", "ContactID 为 203", "MainContact", "70000"};
+    QTest::newRow("amount past numeric(19,4)")
+        << "" << "insert into T_BillDetail (BillDetailID, BillCode, SaleMoney) values (9, 'B9', 1e16)"
+        << QStringList{"T_BillDetail", "BillDetailID 为 9", "SaleMoney", "超出服务器列的范围"};
+    QTest::newRow("a date that is no date")
+        << "" << "update contact set Birthday = '下周' where ContactID = 203"
+        << QStringList{"contact", "ContactID 为 203", "Birthday", "不是有效的日期"};
+    QTest::newRow("bytes that are no UTF-8")
+        << "" << "update custom set Company = x'41ff42' where CustID = 103" << QStringList{"custom", "CustID 为 103", "Company", "UTF-8"};
+    QTest::newRow("a NUL in a text")
+        << "" << "update custom set memo2 = 'a' || char(0) || 'b' where CustID = 103" << QStringList{"custom", "CustID 为 103", "memo2", "NUL"};
+    QTest::newRow("too long for a column narrowed on the server")
+        << "alter table T_Goods alter column GoodsUnit type varchar(3)"
+        << "update T_Goods set GoodsUnit = '箱子盒子' where GoodsID = 303"
+        << QStringList{"T_Goods", "GoodsID 为 303", "GoodsUnit", "character varying(3)"};
+    QTest::newRow("NULL where the server wants a value")
+        << "alter table custom alter column fax set not null"
+        << "update custom set fax = null where CustID = 104" << QStringList{"custom", "CustID 为 104", "fax"};
+}
+
+void TestServerEngine::copyRefusesWhatTheServerCannotHold()
+{
+    QFETCH(QString, serverChange);
+    QFETCH(QString, fileChange);
+    QFETCH(QStringList, named);
+    SKIP_WITHOUT_SERVER();
+    TestProgram program;
+    {
+        auto file = program.connect();
+        for (int i = 1; i <= 5; ++i) {
+            file->exec(QStringLiteral("insert into custom (CustID, CustCode, Company, postcode, fax) values (%1, %2, '客户%2', '10000%2', '010-%2')")
+                           .arg(100 + i).arg(i));
+            file->exec(QStringLiteral("insert into contact (ContactID, CustCode, ContactName, Birthday) values (%1, %2, '联系人%2', '1990-01-0%2')")
+                           .arg(200 + i).arg(i));
+            file->exec(QStringLiteral("insert into T_Goods (GoodsID, GoodsCode, GoodsName, GoodsUnit) values (%1, 'G%2', '商品%2', '个')")
+                           .arg(300 + i).arg(i));
+        }
+        file->exec(fileChange);
+    }
+    TestServerDatabase server;
+    if (!serverChange.isEmpty())
+        Connection::open(server.uri())->exec(serverChange);
+    try {
+        ServerDatabase::copy(program.databasePath(), server.uri(), true);
+        QFAIL("the copy took a value the server cannot hold");
+    } catch (const DbError &error) {
+        for (const QString &part : named)
+            QVERIFY2(error.text().contains(part), qPrintable(part + QStringLiteral(" not in: ") + error.text()));
+    }
+    auto target = Connection::open(server.uri());
+    for (const char *table : {"custom", "contact", "T_Goods", "T_BillDetail", "T_CustKey"})
+        QVERIFY2(Run::scalar(*target, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt() == 0, table);
+    // The session is usable again after the refusal: a later copy of sound rows goes through.
+    Connection::open(program.databasePath())->exec(QStringLiteral("delete from custom where CustID >= 103"));
+    Connection::open(program.databasePath())->exec(QStringLiteral("delete from contact where ContactID >= 203"));
+    Connection::open(program.databasePath())->exec(QStringLiteral("delete from T_BillDetail"));
+    Connection::open(program.databasePath())->exec(QStringLiteral("delete from T_Goods where GoodsID >= 303"));
+    ServerDatabase::copy(program.databasePath(), server.uri(), true);
+    QCOMPARE(Run::scalar(*target, QStringLiteral("select count(*) from custom")).toInt(), 2);
+}
+
+// Rows read through COPY come as a statement gives them, and another statement on the
+// same session in between finds the session free (the rest is read into memory first).
+void TestServerEngine::copyServerToFileStreamsRows()
+{
+    SKIP_WITHOUT_SERVER();
+    TestServerDatabase server;
+    auto connection = Connection::open(server.uri());
+    Run::exec(*connection, QStringLiteral("insert into custom (CustID, CustCode, Company, AddDate) values (1, 11, 'A\tB', #2026-03-04#)"));
+    Run::exec(*connection, QStringLiteral("insert into custom (CustID, CustCode, Company, AddDate) values (2, 12, '乙', null)"));
+    Run::exec(*connection, QStringLiteral("insert into contact (CustCode, ContactName, MainContact) values (11, '张三', 1)"));
+    BulkReader rows(*connection, QStringLiteral("custom"), {QStringLiteral("CustID"), QStringLiteral("Company"), QStringLiteral("AddDate")});
+    QVERIFY(rows.next());
+    QCOMPARE(Run::scalar(*connection, QStringLiteral("select MainContact from contact")).toInt(), 1);
+    QMap<qlonglong, QStringList> seen;
+    do {
+        QCOMPARE(rows.value(0).typeId(), int(QMetaType::LongLong));
+        seen.insert(rows.value(0).toLongLong(), {rows.value(1).toString(), rows.value(2).isNull() ? QStringLiteral("NULL") : rows.value(2).toString()});
+    } while (rows.next());
+    QCOMPARE(seen.value(1), (QStringList{"A\tB", "2026-03-04"}));
+    QCOMPARE(seen.value(2), (QStringList{"乙", "NULL"}));
 }
 
 // Four workstations saving at once for a bounded time: each takes the next customer code

@@ -1,6 +1,7 @@
 #include "Import.h"
 #include "store/History.h"
 #include "Run.h"
+#include "store/Bulk.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
 #include "store/DbError.h"
@@ -147,43 +148,52 @@ qint64 highestCustomerCode(Connection &connection)
 
 namespace {
 
-std::unique_ptr<Statement> insertInto(Connection &connection, const QString &table, const QStringList &columns)
+QStringList checkedColumns(Connection &connection, const QString &table, const QStringList &columns)
 {
     const QStringList known = columnsOf(connection, table);
-    QStringList names{QStringLiteral("CustCode")}, values{QStringLiteral(":CustCode")};
+    QStringList names{QStringLiteral("CustCode")};
     for (const QString &column : columns) {
         if (!known.contains(column.toLower()))
             throw DbError(QStringLiteral("表 %1 中没有列 %2").arg(table, column));
-        names.append(QLatin1Char('[') + Run::requireIdentifier(column, QStringLiteral("列名")) + QLatin1Char(']'));
-        values.append(QStringLiteral(":V%1").arg(values.size()));
+        names.append(Run::requireIdentifier(column, QStringLiteral("列名")));
     }
-    return std::make_unique<Statement>(connection, SqlDialect::toEngine(
-        QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))), connection.engine()));
-}
-
-void run(Statement &insert, qint64 custCode, const QStringList &values)
-{
-    insert.reset();
-    insert.bind(1, custCode);
-    for (int i = 0; i < values.size(); ++i)
-        insert.bind(i + 2, values.at(i));
-    insert.step();
+    return names;
 }
 
 } // namespace
 
 RowWriter::RowWriter(Connection &connection, const QStringList &customColumns, const QStringList &contactColumns)
-    : m_customer(insertInto(connection, QStringLiteral("custom"), customColumns)),
-      m_contact(insertInto(connection, QStringLiteral("contact"), contactColumns))
 {
+    // Each written row makes one customer and one contact: the n-th row of either is the
+    // n-th spreadsheet row written.
+    auto describe = [this](qint64 row) {
+        m_failedRow = row >= 0 && row < qint64(m_sheetRows.size()) ? m_sheetRows[size_t(row)] : 0;
+        return QStringLiteral("来自电子表格第 %1 行").arg(m_failedRow);
+    };
+    m_customer = std::make_unique<BulkWriter>(connection, QStringLiteral("custom"),
+                                              checkedColumns(connection, QStringLiteral("custom"), customColumns), describe);
+    m_contact = std::make_unique<BulkWriter>(connection, QStringLiteral("contact"),
+                                             checkedColumns(connection, QStringLiteral("contact"), contactColumns), describe);
 }
 
 RowWriter::~RowWriter() = default;
 
-void RowWriter::write(qint64 custCode, const QStringList &customValues, const QStringList &contactValues)
+void RowWriter::write(qint64 custCode, const QStringList &customValues, const QStringList &contactValues, int sheetRow)
 {
-    run(*m_customer, custCode, customValues);
-    run(*m_contact, custCode, contactValues);
+    m_sheetRows.push_back(sheetRow);
+    for (const auto &[writer, values] : {std::pair{m_customer.get(), &customValues}, std::pair{m_contact.get(), &contactValues}}) {
+        m_values.clear();
+        m_values.push_back(custCode);
+        for (const QString &value : *values)
+            m_values.push_back(value);
+        writer->add(m_values.data());
+    }
+}
+
+void RowWriter::finish()
+{
+    m_customer->finish();
+    m_contact->finish();
 }
 
 } // namespace Import

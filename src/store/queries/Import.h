@@ -5,10 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
+#include <QVariant>
 
 class Connection;
 class Dataset;
 class Statement;
+class BulkWriter;
 
 // Statements of the customer import: the spreadsheet's titles in T_Temp, the mapping in
 // T_Import and the rows it writes to custom and contact.
@@ -57,7 +60,10 @@ qint64 highestKey(Connection &connection, const QString &column, const QString &
 qint64 highestCustomerCode(Connection &connection);
 
 // Writes the imported rows: one customer and one contact per spreadsheet row, with the
-// given columns (names checked against the tables) filled from the values in order.
+// given columns (names checked against the tables) filled from the values in order. On a
+// server the rows stream through COPY (no round trip per row); a row the server refuses
+// may then be told only at a later write() or at finish(), and failedRow() says which
+// spreadsheet row it was.
 class RowWriter
 {
 public:
@@ -66,10 +72,18 @@ public:
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
 
-    void write(qint64 custCode, const QStringList &customValues, const QStringList &contactValues);
+    // sheetRow: the spreadsheet row the values come from, for telling a refusal.
+    void write(qint64 custCode, const QStringList &customValues, const QStringList &contactValues, int sheetRow = 0);
+    // Writes what still waits; before the transaction commits.
+    void finish();
+    // The spreadsheet row of the row the engine refused; 0 when none was.
+    int failedRow() const { return m_failedRow; }
 
 private:
-    std::unique_ptr<Statement> m_customer, m_contact;
+    std::vector<int> m_sheetRows;
+    int m_failedRow = 0;
+    std::unique_ptr<BulkWriter> m_customer, m_contact;
+    std::vector<QVariant> m_values;
 };
 
 } // namespace Import
