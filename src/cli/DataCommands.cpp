@@ -111,23 +111,26 @@ CustomerImport::FillIns cliFillIns(bool fillDate)
 
 int importCustomers(const QString &file, bool savedMapping, bool fillDate, const QString &database)
 {
-    SheetData sheet;
+    // The file is read through once for its titles and the columns it uses, then again,
+    // row by row, as the rows are stored: a file of any length takes the same memory.
+    const SheetSource sheet = SheetSource::file(file);
+    CustomerImport::SheetSummary read;
     try {
-        sheet = Spreadsheet::read(file);
+        read = CustomerImport::summarize(sheet);
     } catch (const SpreadsheetError &error) {
         return fail(error.text());
     }
     try {
         auto connection = Connection::open(database);
         History::setOperatorName(QStringLiteral("kehu-cli")); // the history names the tool
-        CustomerImport::storeTitles(*connection, sheet, !savedMapping);
+        CustomerImport::storeTitles(*connection, read.titles, !savedMapping);
         CustomerImport::checkMapping(*connection);
         // Said before anything is stored, so a script's log shows what was left out.
-        const int unmapped = CustomerImport::unmappedColumnCount(*connection, sheet);
+        const int unmapped = CustomerImport::unmappedColumnCount(*connection, read);
         if (unmapped > 0)
             say(stdout, QStringLiteral("文件中有 %1 列没有对应的字段,这些列不导入。").arg(unmapped));
         CustomerImport::Summary summary;
-        CustomerImport::run(*connection, sheet, {}, &summary, cliFillIns(fillDate));
+        CustomerImport::run(*connection, sheet, {}, &summary, cliFillIns(fillDate), {}, {}, read.dataRows);
         say(stdout, QStringLiteral("导入数据成功!共导入 %1 条记录。").arg(summary.imported));
         if (summary.skippedEmpty > 0)
             say(stdout, QStringLiteral("有 %1 行的对应列都是空的,已跳过。").arg(summary.skippedEmpty));

@@ -8,13 +8,9 @@
 namespace SheetReading {
 
 // The sheet and shared-text parts of an .xlsx are large and always written the same plain
-// way; they are scanned byte by byte here, many times faster than a general XML reader.
-// Parts that use a namespace prefix or a document type go through QXmlStreamReader.
-inline bool isPlainSpreadsheetXml(const QByteArray &xml, const char *rootElement)
-{
-    return xml.contains(rootElement) && !xml.contains("<!DOCTYPE") && !xml.contains("<![CDATA[");
-}
-
+// way; they are scanned byte by byte here, many times faster than a general XML reader,
+// a piece of whole elements at a time. Parts that use a namespace prefix, a document type
+// or CDATA go through QXmlStreamReader.
 class FastXml
 {
 public:

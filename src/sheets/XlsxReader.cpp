@@ -2,6 +2,7 @@
 #include "FastXml.h"
 #include "NumberFormat.h"
 #include "SheetReading.h"
+#include "SheetRows.h"
 #include "ZipArchive.h"
 
 #include <QHash>
@@ -144,29 +145,96 @@ XlsxWorkbook readWorkbook(const ZipArchive &zip, const QString &path)
     return workbook;
 }
 
+// A part of the archive in pieces of about a megabyte, each ending just after a closing
+// tag (</row>, </si>), so that no element the readers take whole is cut.
+class PartPieces
+{
+public:
+    PartPieces(QIODevice &device, QByteArray closeTag) : m_device(device), m_tag(std::move(closeTag)) {}
+
+    bool next(QByteArray &piece)
+    {
+        for (;;) {
+            qsizetype cut = m_end ? m_buffer.size() : m_buffer.lastIndexOf(m_tag);
+            if (!m_end && cut >= 0)
+                cut += m_tag.size();
+            if (cut > 0 && (m_end || m_buffer.size() >= Chunk)) {
+                piece = m_buffer.left(cut);
+                m_buffer.remove(0, cut);
+                return true;
+            }
+            if (m_end)
+                return false;
+            const qsizetype had = m_buffer.size();
+            m_buffer.resize(had + Chunk);
+            const qint64 got = m_device.read(m_buffer.data() + had, Chunk);
+            m_buffer.resize(had + std::max<qint64>(got, 0));
+            if (got <= 0)
+                m_end = true;
+        }
+    }
+
+private:
+    static constexpr qsizetype Chunk = 1 << 20;
+    QIODevice &m_device;
+    QByteArray m_tag;
+    QByteArray m_buffer;
+    bool m_end = false;
+};
+
+// Whether a part may be scanned byte by byte: its start shows the root element without a
+// prefix and no document type; each piece is checked for CDATA as it comes.
+bool plainStart(QIODevice &device, const char *rootElement)
+{
+    const QByteArray start = device.peek(1 << 20);
+    return start.contains(rootElement) && !start.contains("<!DOCTYPE");
+}
+
+void checkEntry(const ZipEntryDevice &device, const QString &path, const QString &part)
+{
+    if (device.failed())
+        fail(path, QStringLiteral("%1 无法解压。").arg(part));
+}
+
 // The shared texts that cells of type "s" refer to by number.
 QStringList readSharedStrings(const ZipArchive &zip, const QString &path, const QString &sharedPath)
 {
     QStringList strings;
     if (sharedPath.isEmpty())
         return strings;
-    const QByteArray sharedXml = zip.read(sharedPath, true);
-    if (isPlainSpreadsheetXml(sharedXml, "<sst")) {
-        FastXml xml(sharedXml);
-        while (xml.next())
-            if (xml.tag() == "si" && !xml.closing())
-                strings.append(xml.selfClosing() ? QString() : xml.stringItem("si"));
-        if (!xml.ok())
-            fail(path, QStringLiteral("%1 已损坏。").arg(sharedPath));
-    } else {
-        QXmlStreamReader xml(sharedXml);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-                strings.append(stringItem(xml));
+    std::unique_ptr<ZipEntryDevice> entry = zip.open(sharedPath, true);
+    if (!entry)
+        return strings;
+    if (plainStart(*entry, "<sst")) {
+        PartPieces pieces(*entry, "</si>");
+        QByteArray piece;
+        bool plain = true;
+        while (plain && pieces.next(piece)) {
+            if (piece.contains("<![CDATA[")) {
+                plain = false;
+                break;
+            }
+            FastXml xml(piece);
+            while (xml.next())
+                if (xml.tag() == "si" && !xml.closing())
+                    strings.append(xml.selfClosing() ? QString() : xml.stringItem("si"));
+            if (!xml.ok())
+                fail(path, QStringLiteral("%1 已损坏。").arg(sharedPath));
         }
-        checkXml(xml, path, sharedPath);
+        checkEntry(*entry, path, sharedPath);
+        if (plain)
+            return strings;
+        strings.clear();
+        entry = zip.open(sharedPath);
     }
+    QXmlStreamReader xml(entry.get());
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            strings.append(stringItem(xml));
+    }
+    checkEntry(*entry, path, sharedPath);
+    checkXml(xml, path, sharedPath);
     return strings;
 }
 
@@ -200,9 +268,9 @@ QList<NumberFormat> readStyles(const ZipArchive &zip, const QString &path, const
     return styles;
 }
 
-// The rows and cells of one sheet as its XML gives them, kept in a SheetData: the text a
-// cell shows from its type, its value, the shared texts and its style's number format.
-// Rows and columns are checked against the sheet limits as they come.
+// The rows and cells of one sheet as its XML gives them, a row at a time: the text a cell
+// shows from its type, its value, the shared texts and its style's number format. Rows
+// and columns are checked against the sheet limits as they come.
 class XlsxSheetBuilder
 {
 public:
@@ -216,8 +284,6 @@ public:
         m_row = r > m_row ? r : m_row + 1;
         if (m_row > 1048576)
             fail(m_path, QStringLiteral("行数超出范围。"));
-        while (m_sheet.rowCount() < m_row - 1)
-            m_sheet.appendRow({}, {});
         m_cells.clear();
         m_kinds.clear();
         m_column = 0;
@@ -253,17 +319,17 @@ public:
         m_cells[m_column - 1] = text;
         m_kinds[m_column - 1] = kind;
     }
-    void rowEnds()
+    // The row read, into `row`.
+    void rowEnds(SheetRow &row)
     {
-        m_sheet.appendRow(std::move(m_cells), std::move(m_kinds));
+        row.number = m_row;
+        row.cells = std::move(m_cells);
+        row.kinds = std::move(m_kinds);
         m_cells = {};
         m_kinds = {};
     }
-    SheetData finish()
-    {
-        m_sheet.finish();
-        return std::move(m_sheet);
-    }
+    // Back before the first row, for reading the sheet again from its start.
+    void restart() { m_row = 0; }
 
 private:
     // The text the cell being read shows, and its kind.
@@ -305,7 +371,6 @@ private:
     QStringList m_strings;
     QList<NumberFormat> m_styles;
     bool m_base1904;
-    SheetData m_sheet;
     QStringList m_cells;
     QByteArray m_kinds;
     int m_row = 0;       // the row being read
@@ -317,84 +382,162 @@ private:
     bool m_hasInline = false;
 };
 
-// A sheet written the plain way, scanned byte by byte.
-void readPlainSheet(const QByteArray &sheetXml, XlsxSheetBuilder &sheet, const QString &path, const QString &sheetPath)
+// The shown sheet, a row at a time as its entry is unpacked. A sheet written the plain way
+// is scanned byte by byte in pieces that end after a row; any other (a prefix, a document
+// type, CDATA) goes through the general XML reader. A piece with CDATA, seen only when it
+// comes, starts the sheet again through the general reader, past the rows already given.
+class XlsxReader : public SheetReader
 {
-    FastXml xml(sheetXml);
-    while (xml.next()) {
-        const QByteArrayView tag = xml.tag();
-        if (tag == "row") {
-            if (xml.closing())
-                sheet.rowEnds();
-            else {
-                sheet.rowStarts(xml.attribute("r").toInt());
-                if (xml.selfClosing())
-                    sheet.rowEnds();
-            }
-        } else if (tag == "c" && !xml.closing()) {
-            sheet.cellStarts(xml.attribute("r"), xml.attribute("t"), xml.attribute("s"));
-            if (xml.selfClosing()) {
-                sheet.cellEnds();
-                continue;
-            }
-            // The cell's content up to </c>: its value or its inline text.
-            while (xml.next()) {
-                const QByteArrayView inner = xml.tag();
-                if (inner == "c" && xml.closing())
-                    break;
-                if (inner == "v" && !xml.closing() && !xml.selfClosing())
-                    sheet.setValue(xml.textUntilClose("v"));
-                else if (inner == "is" && !xml.closing() && !xml.selfClosing())
-                    sheet.setInlineText(xml.stringItem("is"));
-            }
-            sheet.cellEnds();
-        }
+public:
+    explicit XlsxReader(const QString &path) : m_path(path), m_zip(path)
+    {
+        const XlsxWorkbook workbook = readWorkbook(m_zip, path);
+        m_sheetPath = workbook.sheetPath;
+        QStringList strings = readSharedStrings(m_zip, path, findByType(workbook.rels, QLatin1String("/sharedStrings")));
+        QList<NumberFormat> styles = readStyles(m_zip, path, findByType(workbook.rels, QLatin1String("/styles")));
+        m_builder = std::make_unique<XlsxSheetBuilder>(path, std::move(strings), std::move(styles), workbook.base1904);
+        m_entry = m_zip.open(m_sheetPath);
+        if (plainStart(*m_entry, "<sheetData"))
+            m_pieces = std::make_unique<PartPieces>(*m_entry, "</row>");
+        else
+            readGenerally();
     }
-    if (!xml.ok())
-        fail(path, QStringLiteral("%1 已损坏。").arg(sheetPath));
-}
 
-// Any other sheet, through the general XML reader.
-void readSheet(const QByteArray &sheetXml, XlsxSheetBuilder &sheet, const QString &path, const QString &sheetPath)
-{
-    QXmlStreamReader xml(sheetXml);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            const QStringView name = xml.name();
-            if (name == QLatin1String("row")) {
-                sheet.rowStarts(xml.attributes().value(QLatin1String("r")).toInt());
-            } else if (name == QLatin1String("c")) {
-                const auto a = xml.attributes();
-                sheet.cellStarts(a.value(QLatin1String("r")), a.value(QLatin1String("t")), a.value(QLatin1String("s")));
-            } else if (name == QLatin1String("v")) {
-                sheet.setValue(xml.readElementText());
-            } else if (name == QLatin1String("is")) {
-                sheet.setInlineText(stringItem(xml));
+protected:
+    bool read(SheetRow &row) override
+    {
+        if (m_pieces) {
+            if (readPlain(row))
+                return true;
+            if (m_pieces)
+                return false;
+        }
+        return readGeneral(row);
+    }
+
+private:
+    void readGenerally()
+    {
+        m_pieces.reset();
+        m_fast.reset();
+        m_piece.clear();
+        m_entry = m_zip.open(m_sheetPath);
+        m_builder->restart();
+        m_xml = std::make_unique<QXmlStreamReader>(m_entry.get());
+    }
+
+    bool readPlain(SheetRow &row)
+    {
+        for (;;) {
+            if (m_fast && plainRow(row)) {
+                m_given = row.number;
+                return true;
             }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("c"))
-                sheet.cellEnds();
-            else if (xml.name() == QLatin1String("row"))
-                sheet.rowEnds();
+            if (m_fast && !m_fast->ok())
+                fail(m_path, QStringLiteral("%1 已损坏。").arg(m_sheetPath));
+            m_fast.reset();
+            if (!m_pieces->next(m_piece)) {
+                checkEntry(*m_entry, m_path, m_sheetPath);
+                return false;
+            }
+            if (m_piece.contains("<![CDATA[")) {
+                readGenerally();
+                return false;
+            }
+            m_fast = std::make_unique<FastXml>(m_piece);
         }
     }
-    checkXml(xml, path, sheetPath);
-}
+
+    // Scans the piece on to the end of the next row; false at the piece's end.
+    bool plainRow(SheetRow &row)
+    {
+        FastXml &xml = *m_fast;
+        while (xml.next()) {
+            const QByteArrayView tag = xml.tag();
+            if (tag == "row") {
+                if (xml.closing()) {
+                    m_builder->rowEnds(row);
+                    return true;
+                }
+                m_builder->rowStarts(xml.attribute("r").toInt());
+                if (xml.selfClosing()) {
+                    m_builder->rowEnds(row);
+                    return true;
+                }
+            } else if (tag == "c" && !xml.closing()) {
+                m_builder->cellStarts(xml.attribute("r"), xml.attribute("t"), xml.attribute("s"));
+                if (xml.selfClosing()) {
+                    m_builder->cellEnds();
+                    continue;
+                }
+                // The cell's content up to </c>: its value or its inline text.
+                while (xml.next()) {
+                    const QByteArrayView inner = xml.tag();
+                    if (inner == "c" && xml.closing())
+                        break;
+                    if (inner == "v" && !xml.closing() && !xml.selfClosing())
+                        m_builder->setValue(xml.textUntilClose("v"));
+                    else if (inner == "is" && !xml.closing() && !xml.selfClosing())
+                        m_builder->setInlineText(xml.stringItem("is"));
+                }
+                m_builder->cellEnds();
+            }
+        }
+        return false;
+    }
+
+    bool readGeneral(SheetRow &row)
+    {
+        QXmlStreamReader &xml = *m_xml;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                const QStringView name = xml.name();
+                if (name == QLatin1String("row")) {
+                    m_builder->rowStarts(xml.attributes().value(QLatin1String("r")).toInt());
+                } else if (name == QLatin1String("c")) {
+                    const auto a = xml.attributes();
+                    m_builder->cellStarts(a.value(QLatin1String("r")), a.value(QLatin1String("t")), a.value(QLatin1String("s")));
+                } else if (name == QLatin1String("v")) {
+                    m_builder->setValue(xml.readElementText());
+                } else if (name == QLatin1String("is")) {
+                    m_builder->setInlineText(stringItem(xml));
+                }
+            } else if (xml.isEndElement()) {
+                if (xml.name() == QLatin1String("c")) {
+                    m_builder->cellEnds();
+                } else if (xml.name() == QLatin1String("row")) {
+                    m_builder->rowEnds(row);
+                    if (row.number > m_given) // rows given before a switch are not given again
+                        return true;
+                }
+            }
+        }
+        checkEntry(*m_entry, m_path, m_sheetPath);
+        checkXml(xml, m_path, m_sheetPath);
+        return false;
+    }
+
+    QString m_path;
+    ZipArchive m_zip;
+    QString m_sheetPath;
+    std::unique_ptr<XlsxSheetBuilder> m_builder;
+    std::unique_ptr<ZipEntryDevice> m_entry;
+    std::unique_ptr<PartPieces> m_pieces; // the plain way
+    QByteArray m_piece;
+    std::unique_ptr<FastXml> m_fast;
+    std::unique_ptr<QXmlStreamReader> m_xml; // the general way
+    int m_given = 0;                          // the number of the last row given
+};
 
 } // namespace
 
+std::unique_ptr<SheetReader> Spreadsheet::openXlsxReader(const QString &path)
+{
+    return std::make_unique<XlsxReader>(path);
+}
+
 SheetData Spreadsheet::readXlsx(const QString &path)
 {
-    const ZipArchive zip(path);
-    const XlsxWorkbook workbook = readWorkbook(zip, path);
-    QStringList strings = readSharedStrings(zip, path, findByType(workbook.rels, QLatin1String("/sharedStrings")));
-    QList<NumberFormat> styles = readStyles(zip, path, findByType(workbook.rels, QLatin1String("/styles")));
-    XlsxSheetBuilder sheet(path, std::move(strings), std::move(styles), workbook.base1904);
-    const QByteArray sheetXml = zip.read(workbook.sheetPath);
-    if (isPlainSpreadsheetXml(sheetXml, "<sheetData"))
-        readPlainSheet(sheetXml, sheet, path, workbook.sheetPath);
-    else
-        readSheet(sheetXml, sheet, path, workbook.sheetPath);
-    return sheet.finish();
+    return collect(*openXlsxReader(path));
 }

@@ -344,6 +344,135 @@ QList<int> likeEarlier(const QList<Candidate> &candidates)
     return result;
 }
 
+namespace {
+
+// The file engine keeps temporary tables in memory unless told otherwise; the keys of a
+// large sheet go to a temporary file instead, for as long as they are held.
+void temporaryOnDisk(Connection &connection, bool onDisk)
+{
+    if (connection.engine() == SqlEngine::Sqlite)
+        connection.exec(onDisk ? QStringLiteral("pragma temp_store=1") : QStringLiteral("pragma temp_store=0"));
+}
+
+QVariant keyValue(const QString &key)
+{
+    return key.isEmpty() ? QVariant() : QVariant(key);
+}
+
+// Each row's keys with what kind they are, as likeEarlier() compares them.
+const QString SheetKeyRuns = QStringLiteral(
+    "(select 'c:' || CompanyKey as K, RowNo from T_SheetKey where CompanyKey is not null "
+    "union all select 'p:' || PersonKey as K, RowNo from T_SheetKey where CompanyKey is null and PersonKey is not null "
+    "union all select 't:' || TelKey as K, RowNo from T_SheetKey where TelKey is not null "
+    "union all select 't:' || MobileKey as K, RowNo from T_SheetKey where MobileKey is not null "
+    "union all select 'e:' || EmailKey as K, RowNo from T_SheetKey where EmailKey is not null)");
+
+} // namespace
+
+SheetKeys::SheetKeys(Connection &connection) : m_connection(connection)
+{
+    m_withStored = SearchKeys::present(connection);
+    temporaryOnDisk(connection, true);
+    try {
+        connection.begin();
+        // The columns take the types of the stored keys', so that they compare alike.
+        connection.exec(sql(connection, m_withStored
+            ? QStringLiteral("create temp table T_SheetKey as select CustID as RowNo, SrcCompany as Company, "
+                             "SrcPerson as Person, SrcTel as Tel, SrcMobile as Mobile, SrcEmail as Email, CompanyKey, "
+                             "PersonKey, TelKey, MobileKey, EmailKey from T_CustKey where 1=0")
+            : QStringLiteral("create temp table T_SheetKey (RowNo integer, Company text, Person text, Tel text, "
+                             "Mobile text, Email text, CompanyKey text, PersonKey text, TelKey text, MobileKey text, "
+                             "EmailKey text)")));
+        connection.exec(sql(connection, QStringLiteral("create index idx_T_SheetKey_RowNo on T_SheetKey (RowNo)")));
+        m_insert = std::make_unique<Statement>(connection, sql(connection, QStringLiteral(
+            "insert into T_SheetKey (RowNo, Company, Person, Tel, Mobile, Email, CompanyKey, PersonKey, TelKey, "
+            "MobileKey, EmailKey) values (:RowNo, :Company, :Person, :Tel, :Mobile, :Email, :CompanyKey, :PersonKey, "
+            ":TelKey, :MobileKey, :EmailKey)")));
+    } catch (...) {
+        m_insert.reset();
+        if (connection.inTransaction())
+            connection.rollback();
+        temporaryOnDisk(connection, false);
+        throw;
+    }
+}
+
+SheetKeys::~SheetKeys()
+{
+    m_insert.reset();
+    try {
+        if (m_connection.inTransaction())
+            m_connection.rollback(); // the table goes with the transaction
+        temporaryOnDisk(m_connection, false);
+    } catch (const DbError &) {
+        // a connection gone meanwhile: nothing of the table was stored
+    }
+}
+
+void SheetKeys::add(int row, const Candidate &candidate)
+{
+    const Keys keys = keysOf(candidate);
+    m_insert->reset();
+    m_insert->bind(1, row);
+    m_insert->bind(2, candidate.company);
+    m_insert->bind(3, candidate.person);
+    m_insert->bind(4, candidate.tel);
+    m_insert->bind(5, candidate.mobile);
+    m_insert->bind(6, candidate.email);
+    m_insert->bind(7, keyValue(keys.company));
+    m_insert->bind(8, keyValue(keys.company.isEmpty() ? keys.person : QString()));
+    m_insert->bind(9, keyValue(keys.tel));
+    m_insert->bind(10, keyValue(keys.mobile));
+    m_insert->bind(11, keyValue(keys.email));
+    m_insert->step();
+}
+
+QList<int> SheetKeys::rowsLikeStored()
+{
+    QList<int> rows;
+    if (!m_withStored)
+        return rows;
+    // The conditions of likelyOf(), each a look-up in an index of the stored keys.
+    Statement found(m_connection, sql(m_connection, QStringLiteral(
+        "select s.RowNo from T_SheetKey s where "
+        "exists (select 1 from T_CustKey k where k.CompanyKey=s.CompanyKey) "
+        "or exists (select 1 from T_CustKey k where k.PersonKey=s.PersonKey and k.CompanyKey is null) "
+        "or exists (select 1 from T_CustKey k where k.TelKey=s.TelKey) "
+        "or exists (select 1 from T_CustKey k where k.MobileKey=s.TelKey) "
+        "or exists (select 1 from T_CustKey k where k.TelKey=s.MobileKey) "
+        "or exists (select 1 from T_CustKey k where k.MobileKey=s.MobileKey) "
+        "or exists (select 1 from T_CustKey k where k.EmailKey=s.EmailKey) "
+        "order by s.RowNo")));
+    while (found.step())
+        rows.append(found.value(0).toInt());
+    return rows;
+}
+
+QHash<int, int> SheetKeys::earlierRows()
+{
+    // Of every key that more than one row has, its first row; a row's earlier row is the
+    // first of the first rows of its keys, where that is not the row itself.
+    Statement found(m_connection, sql(m_connection,
+        QStringLiteral("select u.RowNo, min(f.FirstRow) from ") + SheetKeyRuns + QStringLiteral(" u join (select K, "
+        "min(RowNo) as FirstRow from ") + SheetKeyRuns + QStringLiteral(" r group by K having count(distinct RowNo)>1) f "
+        "on f.K=u.K group by u.RowNo having min(f.FirstRow)<u.RowNo")));
+    QHash<int, int> earlier;
+    while (found.step())
+        earlier.insert(found.value(0).toInt(), found.value(1).toInt());
+    return earlier;
+}
+
+Candidate SheetKeys::candidate(int row)
+{
+    Statement found(m_connection, sql(m_connection, QStringLiteral(
+        "select Company, Person, Tel, Mobile, Email from T_SheetKey where RowNo=:RowNo")));
+    found.bind(1, row);
+    if (!found.step())
+        return {};
+    return {found.value(0).toString(), found.value(1).toString(), found.value(2).toString(), found.value(3).toString(),
+            found.value(4).toString()};
+}
+
 QList<std::pair<QString, QString>> mergeableColumns()
 {
     return {{QStringLiteral("Company"), QStringLiteral("公司名称")},  {QStringLiteral("Category"), QStringLiteral("客户类别")},
