@@ -399,6 +399,7 @@ QList<DuplicateGroup> duplicateGroups(Connection &connection, const SheetSource 
                 groups[group].stored.append(customer);
             }
         }
+        keys.finish();
     } catch (const DbError &error) {
         throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
     }

@@ -397,15 +397,23 @@ SheetKeys::SheetKeys(Connection &connection) : m_connection(connection)
     }
 }
 
+void SheetKeys::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_insert.reset();
+    if (m_connection.inTransaction())
+        m_connection.rollback(); // the table goes with the transaction
+    temporaryOnDisk(m_connection, false);
+}
+
 SheetKeys::~SheetKeys()
 {
-    m_insert.reset();
     try {
-        if (m_connection.inTransaction())
-            m_connection.rollback(); // the table goes with the transaction
-        temporaryOnDisk(m_connection, false);
+        finish();
     } catch (const DbError &) {
-        // a connection gone meanwhile: nothing of the table was stored
+        // a failure on the way out, already being told: nothing of the table was stored
     }
 }
 

@@ -78,11 +78,15 @@ public:
     QHash<int, int> earlierRows();
     // The texts a row was added with.
     Candidate candidate(int row);
+    // Drops the table (rolls the transaction back) and leaves the connection as it was;
+    // done by the destructor too, where a failure cannot be told.
+    void finish();
 
 private:
     Connection &m_connection;
     std::unique_ptr<Statement> m_insert;
     bool m_withStored = false;
+    bool m_finished = false;
 };
 
 // Merges the customers `others` into `keep`, in one transaction: the kept customer takes
