@@ -63,6 +63,14 @@ public:
     // An attribute of the current tag, decoded; empty when it is missing.
     QString attribute(const char *name) const
     {
+        const QByteArrayView raw = rawAttribute(name);
+        return raw.contains('&') ? decode(raw.begin(), raw.end()) : QString::fromUtf8(raw);
+    }
+
+    // An attribute as it stands in the file, character references and all: for the
+    // attributes of a cell (its reference, type and style), which never hold any.
+    QByteArrayView rawAttribute(const char *name) const
+    {
         const qsizetype length = qsizetype(std::strlen(name));
         const char *p = m_attributes;
         while (p < m_attributesEnd) {
@@ -81,7 +89,7 @@ public:
             while (p < m_attributesEnd && *p != quote)
                 ++p;
             if (found.size() == length && std::memcmp(found.data(), name, size_t(length)) == 0)
-                return decode(valueStart, p);
+                return QByteArrayView(valueStart, p - valueStart);
             ++p;
         }
         return {};

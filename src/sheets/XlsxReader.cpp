@@ -57,11 +57,22 @@ QString findByType(const QHash<QString, Relationship> &rels, QLatin1String typeE
 }
 
 // Column number of a cell reference ("AB12" -> 28); 0 when it has no letters.
-int columnOf(QStringView reference)
+bool is(QStringView text, const char *literal)
+{
+    return text == QLatin1String(literal);
+}
+
+bool is(QByteArrayView text, const char *literal)
+{
+    return text == QByteArrayView(literal);
+}
+
+template<typename View>
+int columnOf(View reference)
 {
     int column = 0;
-    for (QChar c : reference) {
-        const char16_t u = c.unicode();
+    for (auto c : reference) {
+        const char16_t u = QChar(c).unicode();
         if (u >= 'A' && u <= 'Z')
             column = column * 26 + (u - 'A' + 1);
         else if (u >= 'a' && u <= 'z')
@@ -288,13 +299,18 @@ public:
         m_kinds.clear();
         m_column = 0;
     }
-    void cellStarts(QStringView reference, QStringView t, QStringView s)
+    template<typename View>
+    void cellStarts(View reference, View t, View s)
     {
         const int c = columnOf(reference);
         m_column = c > 0 ? c : m_column + 1;
         if (m_column < 1 || m_column > 16384)
             fail(m_path, QStringLiteral("列超出范围。"));
-        m_type = t.toString();
+        m_type = is(t, "s")                      ? Type::Shared
+                 : is(t, "inlineStr")             ? Type::Inline
+                 : is(t, "str") || is(t, "e")     ? Type::Shown
+                 : is(t, "b")                     ? Type::Boolean
+                                                  : Type::Number; // none, "n" or another
         m_style = s.toInt();
         m_value.clear();
         m_inlineText.clear();
@@ -335,20 +351,20 @@ private:
     // The text the cell being read shows, and its kind.
     QString cellText(char *kind) const
     {
-        if (m_type == QLatin1String("s") && !m_value.isEmpty()) {
+        if (m_type == Type::Shared && !m_value.isEmpty()) {
             bool ok = false;
             const int index = m_value.toInt(&ok);
             if (!ok || index < 0 || index >= m_strings.size())
                 fail(m_path, QStringLiteral("单元格引用了不存在的文字。"));
             return m_strings.at(index);
         }
-        if (m_type == QLatin1String("s"))
+        if (m_type == Type::Shared)
             return {}; // a shared text without its number: an empty cell
-        if (m_type == QLatin1String("inlineStr"))
+        if (m_type == Type::Inline)
             return m_hasInline ? m_inlineText : m_value;
-        if (m_type == QLatin1String("str") || m_type == QLatin1String("e"))
+        if (m_type == Type::Shown)
             return m_value;
-        if (m_type == QLatin1String("b")) {
+        if (m_type == Type::Boolean) {
             *kind = SheetData::Boolean;
             return m_value.isEmpty() ? QString()
                    : m_value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -375,7 +391,10 @@ private:
     QByteArray m_kinds;
     int m_row = 0;       // the row being read
     int m_column = 0;    // the cell being read
-    QString m_type;      // its t attribute
+    // Its t attribute: a number (none, "n", or any other), a shared text, an inline text,
+    // a text shown as it is (a formula's text "str", an error "e"), a boolean.
+    enum class Type { Number, Shared, Inline, Shown, Boolean };
+    Type m_type = Type::Number;
     int m_style = 0;     // its s attribute
     QString m_value;     // its <v> text
     QString m_inlineText;
@@ -459,13 +478,13 @@ private:
                     m_builder->rowEnds(row);
                     return true;
                 }
-                m_builder->rowStarts(xml.attribute("r").toInt());
+                m_builder->rowStarts(xml.rawAttribute("r").toInt());
                 if (xml.selfClosing()) {
                     m_builder->rowEnds(row);
                     return true;
                 }
             } else if (tag == "c" && !xml.closing()) {
-                m_builder->cellStarts(xml.attribute("r"), xml.attribute("t"), xml.attribute("s"));
+                m_builder->cellStarts(xml.rawAttribute("r"), xml.rawAttribute("t"), xml.rawAttribute("s"));
                 if (xml.selfClosing()) {
                     m_builder->cellEnds();
                     continue;
