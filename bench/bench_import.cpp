@@ -4,8 +4,9 @@
 //         history lines of the new rows), a whole process;
 //   raw   the sqlcipher shell: `.import` of the same CSV into a scratch table, then
 //         `insert ... select` into custom and contact, a whole process.
-// For a .csv and an .xlsx of N rows x 20 columns (1,000,000 by default; --rows N for a
-// short run). Prints the times and their ratio, and each process's peak memory (VmHWM of
+// For a .csv and two .xlsx (texts inline, as written in constant memory, and shared, as a
+// spreadsheet program saves them) of N rows x 20 columns (1,000,000 by default; --rows N
+// for a short run). Prints the times and their ratio, and each process's peak memory (VmHWM of
 // the child, from wait4) less that of the same process importing a sheet of ten rows: the
 // memory the rows cost, which must not grow with their number. Also the duplicate check
 // the import window runs first (CustomerImport::duplicateGroups), in this process, with
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@
 #include <unistd.h>
 #include <vector>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace {
 
@@ -147,6 +150,61 @@ void writeXlsx(const QString &path, int rows)
     workbook_close(book);
 }
 
+// As a spreadsheet program saves a workbook: every text once in the shared texts, in the
+// order the cells first use them, the cells referring to them by number. Written through
+// files, so that the benchmark itself stays small.
+void writeSharedXlsx(const QString &path, const QString &dir, int rows)
+{
+    const QString sheetPath = dir + QStringLiteral("/sheet1.xml"), sharedPath = dir + QStringLiteral("/shared.xml");
+    {
+        QFile sheet(sheetPath), shared(sharedPath);
+        sheet.open(QIODevice::WriteOnly);
+        shared.open(QIODevice::WriteOnly);
+        sheet.write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"http://schemas."
+                    "openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+        shared.write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"http://schemas."
+                     "openxmlformats.org/spreadsheetml/2006/main\">");
+        qint64 strings = 0;
+        QByteArray sheetBlock, sharedBlock;
+        for (int r = -1; r < rows; ++r) {
+            sheetBlock += "<row r=\"" + QByteArray::number(r + 2) + "\">";
+            for (int c = 0; c < Columns; ++c) {
+                const QByteArray ref = QByteArray(1, char('A' + c)) + QByteArray::number(r + 2);
+                if (r >= 0 && c == 2) {
+                    sheetBlock += "<c r=\"" + ref + "\"><v>" + QByteArray::number(13800000000LL + r) + "</v></c>";
+                    continue;
+                }
+                sharedBlock += "<si><t>" + (r < 0 ? titles().at(c) : cell(r, c)).toUtf8() + "</t></si>";
+                sheetBlock += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(strings++) + "</v></c>";
+            }
+            sheetBlock += "</row>";
+            if (sheetBlock.size() > (1 << 20)) {
+                sheet.write(sheetBlock);
+                shared.write(sharedBlock);
+                sheetBlock.clear();
+                sharedBlock.clear();
+            }
+        }
+        sheet.write(sheetBlock + "</sheetData></worksheet>");
+        shared.write(sharedBlock + "</sst>");
+    }
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    static const QByteArray workbook =
+        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    static const QByteArray rels =
+        "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"http://x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+    zip_file_add(zip, "xl/workbook.xml", zip_source_buffer(zip, workbook.constData(), zip_uint64_t(workbook.size()), 0), 0);
+    zip_file_add(zip, "xl/_rels/workbook.xml.rels", zip_source_buffer(zip, rels.constData(), zip_uint64_t(rels.size()), 0), 0);
+    zip_file_add(zip, "xl/sharedStrings.xml", zip_source_file(zip, QFile::encodeName(sharedPath).constData(), 0, -1), 0);
+    zip_file_add(zip, "xl/worksheets/sheet1.xml", zip_source_file(zip, QFile::encodeName(sheetPath).constData(), 0, -1), 0);
+    zip_close(zip);
+    QFile::remove(sheetPath);
+    QFile::remove(sharedPath);
+}
+
 // The customer columns the titles fill: naming no mapping row, the i-th column goes to the
 // i-th one.
 QStringList targets(const QString &db)
@@ -217,25 +275,30 @@ int main(int argc, char **argv)
     const QString xlsx = dir.filePath(QStringLiteral("import.xlsx"));
     const QString smallCsv = dir.filePath(QStringLiteral("small.csv"));
     const QString smallXlsx = dir.filePath(QStringLiteral("small.xlsx"));
+    const QString shared = dir.filePath(QStringLiteral("shared/import.xlsx"));
+    const QString smallShared = dir.filePath(QStringLiteral("shared/small.xlsx"));
+    QDir(dir.path()).mkdir(QStringLiteral("shared"));
     writeCsv(csv, rows);
     writeXlsx(xlsx, rows);
+    writeSharedXlsx(shared, dir.path(), rows);
     writeCsv(smallCsv, 10);
     writeXlsx(smallXlsx, 10);
+    writeSharedXlsx(smallShared, dir.path(), 10);
     const QStringList columns = targets(freshDatabase(dir.path(), QStringLiteral("mapping.mdb")));
-    std::printf("%d rows x %d columns: %s %.1f MB, %s %.1f MB\n", rows, Columns, "csv", QFileInfo(csv).size() / 1048576.0,
-                "xlsx", QFileInfo(xlsx).size() / 1048576.0);
+    std::printf("%d rows x %d columns: .csv %.1f MB, .xlsx %.1f MB (inline texts), %.1f MB (shared texts)\n", rows,
+                Columns, QFileInfo(csv).size() / 1048576.0, QFileInfo(xlsx).size() / 1048576.0, QFileInfo(shared).size() / 1048576.0);
 
     // The shell once for the small file (its own footprint), then the long one; ours alike.
     const ProcessRun shellSmall = shellImport(shell, dir.path(), smallCsv, columns);
     const ProcessRun shellRun = shellImport(shell, dir.path(), csv, columns);
-    for (const QString &sheet : {csv, xlsx}) {
+    for (const QString &sheet : {csv, xlsx, shared}) {
         const QString suffix = QFileInfo(sheet).suffix();
-        const ProcessRun small = ourImport(cli, dir.path(), suffix == QLatin1String("csv") ? smallCsv : smallXlsx);
+        const ProcessRun small = ourImport(cli, dir.path(), sheet == csv ? smallCsv : sheet == xlsx ? smallXlsx : smallShared);
         const ProcessRun run = ourImport(cli, dir.path(), sheet);
         if (run.status != 0 || shellRun.status != 0)
             std::printf("a run failed: kehu-cli %d, shell %d\n", run.status, shellRun.status);
-        line(qPrintable(QStringLiteral("import %1 rows from .%2 (s)").arg(rows).arg(suffix)), run.seconds, shellRun.seconds,
-             "<= 1.2");
+        line(qPrintable(QStringLiteral("import %1 rows from .%2%3 (s)").arg(rows).arg(suffix, sheet == shared ? QStringLiteral(", shared texts") : QString())),
+             run.seconds, shellRun.seconds, "<= 1.2");
         std::printf("%-46s ours %9.1f   shell %8.1f   (whole process %.1f MB; the shell %.1f MB)   goal <= 64\n",
                     qPrintable(QStringLiteral("  peak memory the rows cost (MB)")), run.peakMb - small.peakMb,
                     shellRun.peakMb - shellSmall.peakMb, run.peakMb, shellRun.peakMb);

@@ -73,4 +73,8 @@ std::unique_ptr<SheetReader> openXlsReader(const QString &path);
 std::unique_ptr<SheetReader> openCsvReader(const QString &path);
 // The whole of a reader's rows in a SheetData.
 SheetData collect(SheetReader &reader);
+// How much of an .xlsx's shared texts (in bytes, roughly) is held in memory before the
+// rest go to a temporary file, read back through a cache of `pages` pages of pageBytes:
+// 16 MB, 32 pages of 64 KB unless changed (the tests make them small).
+void setSharedTextsHeld(qsizetype bytes, int pageBytes = 64 * 1024, int pages = 32);
 } // namespace Spreadsheet

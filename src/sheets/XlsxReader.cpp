@@ -6,6 +6,8 @@
 #include "ZipArchive.h"
 
 #include <QHash>
+#include <QTemporaryFile>
+#include <cstring>
 #include <QXmlStreamReader>
 
 namespace {
@@ -207,15 +209,153 @@ void checkEntry(const ZipEntryDevice &device, const QString &path, const QString
         fail(path, QStringLiteral("%1 无法解压。").arg(part));
 }
 
-// The shared texts that cells of type "s" refer to by number.
-QStringList readSharedStrings(const ZipArchive &zip, const QString &path, const QString &sharedPath)
+qsizetype sharedTextsHeld = qsizetype(16) << 20;
+qint64 sharedTextPage = 64 * 1024; // the cache's pages, in bytes
+int sharedTextPages = 32;          // how many it keeps
+
+// The shared texts that cells of type "s" refer to by number. The first megabytes of them
+// are held as they are; past that they go to a temporary file (UTF-8, and the end offset
+// of each in a second one), read back through a small cache of pages: a spreadsheet
+// program writes its texts in the order the cells first use them, so the sheet reads them
+// back mostly in order and the pages of texts used again and again stay in the cache.
+class SharedTexts
 {
-    QStringList strings;
+public:
+    int size() const { return m_count; }
+
+    void append(const QString &text)
+    {
+        ++m_count;
+        if (!m_texts) {
+            m_held.append(text);
+            m_heldBytes += text.size() * 2 + 32;
+            if (m_heldBytes > sharedTextsHeld)
+                spill();
+            return;
+        }
+        write(text);
+    }
+    // After the last append.
+    void finish()
+    {
+        if (m_texts && (!m_texts->flush() || !m_ends->flush()))
+            m_failed = true;
+    }
+    bool failed() const { return m_failed; }
+
+    QString at(int index)
+    {
+        if (!m_texts)
+            return m_held.at(index);
+        quint64 ends[2] = {0, 0};
+        if (index == 0)
+            read(m_endPages, *m_ends, 0, sizeof(quint64), reinterpret_cast<char *>(&ends[1]));
+        else
+            read(m_endPages, *m_ends, qint64(index - 1) * qint64(sizeof(quint64)), 2 * sizeof(quint64),
+                 reinterpret_cast<char *>(ends));
+        if (ends[1] < ends[0] || ends[1] - ends[0] > quint64(1) << 30)
+            return {};
+        QByteArray bytes(qsizetype(ends[1] - ends[0]), Qt::Uninitialized);
+        read(m_textPages, *m_texts, qint64(ends[0]), bytes.size(), bytes.data());
+        return QString::fromUtf8(bytes);
+    }
+
+private:
+    struct Page
+    {
+        qint64 number = -1;
+        QByteArray bytes;
+        quint64 used = 0;
+    };
+
+    void spill()
+    {
+        m_texts = std::make_unique<QTemporaryFile>();
+        m_ends = std::make_unique<QTemporaryFile>();
+        if (!m_texts->open() || !m_ends->open())
+            m_failed = true;
+        for (const QString &text : std::as_const(m_held))
+            write(text);
+        m_held = {};
+    }
+
+    void write(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        m_end += quint64(utf8.size());
+        if (m_texts->write(utf8) != utf8.size()
+            || m_ends->write(reinterpret_cast<const char *>(&m_end), sizeof m_end) != qint64(sizeof m_end))
+            m_failed = true;
+    }
+
+    // Copies length bytes from offset of the file into out, page by page.
+    void read(QList<Page> &pages, QFile &file, qint64 offset, qint64 length, char *out)
+    {
+        while (length > 0) {
+            const Page &page = pageOf(pages, file, offset / m_pageSize);
+            const qint64 within = offset % m_pageSize;
+            const qint64 n = std::min(length, qint64(page.bytes.size()) - within);
+            if (n <= 0) {
+                std::memset(out, 0, size_t(length));
+                return;
+            }
+            std::memcpy(out, page.bytes.constData() + within, size_t(n));
+            out += n;
+            offset += n;
+            length -= n;
+        }
+    }
+
+    const Page &pageOf(QList<Page> &pages, QFile &file, qint64 number)
+    {
+        ++m_clock;
+        Page *oldest = nullptr;
+        for (Page &page : pages) {
+            if (page.number == number) {
+                page.used = m_clock;
+                return page;
+            }
+            if (!oldest || page.used < oldest->used)
+                oldest = &page;
+        }
+        if (pages.size() < m_cachedPages) {
+            pages.append(Page{});
+            oldest = &pages.last();
+        }
+        oldest->number = number;
+        oldest->used = m_clock;
+        file.seek(number * m_pageSize);
+        oldest->bytes = file.read(m_pageSize);
+        return *oldest;
+    }
+
+    int m_count = 0;
+    QStringList m_held;
+    qsizetype m_heldBytes = 0;
+    std::unique_ptr<QTemporaryFile> m_texts, m_ends;
+    quint64 m_end = 0;
+    QList<Page> m_textPages, m_endPages;
+    quint64 m_clock = 0;
+    const qint64 m_pageSize = sharedTextPage;
+    const int m_cachedPages = sharedTextPages;
+    bool m_failed = false;
+};
+
+// The shared texts of the workbook.
+std::unique_ptr<SharedTexts> readSharedStrings(const ZipArchive &zip, const QString &path, const QString &sharedPath)
+{
+    auto strings = std::make_unique<SharedTexts>();
     if (sharedPath.isEmpty())
         return strings;
     std::unique_ptr<ZipEntryDevice> entry = zip.open(sharedPath, true);
     if (!entry)
         return strings;
+    const auto finished = [&] {
+        strings->finish();
+        if (strings->failed())
+            fail(path, QStringLiteral("无法写入临时文件。"));
+        return std::move(strings);
+    };
     if (plainStart(*entry, "<sst")) {
         PartPieces pieces(*entry, "</si>");
         QByteArray piece;
@@ -228,25 +368,25 @@ QStringList readSharedStrings(const ZipArchive &zip, const QString &path, const 
             FastXml xml(piece);
             while (xml.next())
                 if (xml.tag() == "si" && !xml.closing())
-                    strings.append(xml.selfClosing() ? QString() : xml.stringItem("si"));
+                    strings->append(xml.selfClosing() ? QString() : xml.stringItem("si"));
             if (!xml.ok())
                 fail(path, QStringLiteral("%1 已损坏。").arg(sharedPath));
         }
         checkEntry(*entry, path, sharedPath);
         if (plain)
-            return strings;
-        strings.clear();
+            return finished();
+        strings = std::make_unique<SharedTexts>();
         entry = zip.open(sharedPath);
     }
     QXmlStreamReader xml(entry.get());
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-            strings.append(stringItem(xml));
+            strings->append(stringItem(xml));
     }
     checkEntry(*entry, path, sharedPath);
     checkXml(xml, path, sharedPath);
-    return strings;
+    return finished();
 }
 
 // Styles: the number format of each cell style, by the style's number.
@@ -285,7 +425,7 @@ QList<NumberFormat> readStyles(const ZipArchive &zip, const QString &path, const
 class XlsxSheetBuilder
 {
 public:
-    XlsxSheetBuilder(const QString &path, QStringList strings, QList<NumberFormat> styles, bool base1904)
+    XlsxSheetBuilder(const QString &path, std::unique_ptr<SharedTexts> strings, QList<NumberFormat> styles, bool base1904)
         : m_path(path), m_strings(std::move(strings)), m_styles(std::move(styles)), m_base1904(base1904)
     {
     }
@@ -354,9 +494,9 @@ private:
         if (m_type == Type::Shared && !m_value.isEmpty()) {
             bool ok = false;
             const int index = m_value.toInt(&ok);
-            if (!ok || index < 0 || index >= m_strings.size())
+            if (!ok || index < 0 || index >= m_strings->size())
                 fail(m_path, QStringLiteral("单元格引用了不存在的文字。"));
-            return m_strings.at(index);
+            return m_strings->at(index);
         }
         if (m_type == Type::Shared)
             return {}; // a shared text without its number: an empty cell
@@ -384,7 +524,7 @@ private:
     }
 
     QString m_path;
-    QStringList m_strings;
+    std::unique_ptr<SharedTexts> m_strings;
     QList<NumberFormat> m_styles;
     bool m_base1904;
     QStringList m_cells;
@@ -412,7 +552,7 @@ public:
     {
         const XlsxWorkbook workbook = readWorkbook(m_zip, path);
         m_sheetPath = workbook.sheetPath;
-        QStringList strings = readSharedStrings(m_zip, path, findByType(workbook.rels, QLatin1String("/sharedStrings")));
+        std::unique_ptr<SharedTexts> strings = readSharedStrings(m_zip, path, findByType(workbook.rels, QLatin1String("/sharedStrings")));
         QList<NumberFormat> styles = readStyles(m_zip, path, findByType(workbook.rels, QLatin1String("/styles")));
         m_builder = std::make_unique<XlsxSheetBuilder>(path, std::move(strings), std::move(styles), workbook.base1904);
         m_entry = m_zip.open(m_sheetPath);
@@ -550,6 +690,13 @@ private:
 };
 
 } // namespace
+
+void Spreadsheet::setSharedTextsHeld(qsizetype bytes, int pageBytes, int pages)
+{
+    sharedTextsHeld = bytes;
+    sharedTextPage = std::max(pageBytes, 16);
+    sharedTextPages = std::max(pages, 1);
+}
 
 std::unique_ptr<SheetReader> Spreadsheet::openXlsxReader(const QString &path)
 {

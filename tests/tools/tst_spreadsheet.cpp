@@ -517,6 +517,7 @@ QString writeStreamedXlsx(const QTemporaryDir &dir, const QList<QStringList> &ro
     QByteArray shared = "<?xml version=\"1.0\"?><sst xmlns=\"s\">";
     QByteArray sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"s\"><sheetData>";
     int strings = 0;
+    QHash<QString, int> indexOf;
     const auto escaped = [](const QString &text) { return text.toHtmlEscaped().toUtf8(); };
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList &cells = rows.at(r);
@@ -540,8 +541,11 @@ QString writeStreamedXlsx(const QTemporaryDir &dir, const QList<QStringList> &ro
             else if (c == 2)
                 sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + escaped(text) + "</t></is></c>";
             else {
-                shared += "<si><t>" + escaped(text) + "</t></si>";
-                sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(strings++) + "</v></c>";
+                if (!indexOf.contains(text)) { // each text once, as spreadsheet programs write them
+                    indexOf.insert(text, strings++);
+                    shared += "<si><t>" + escaped(text) + "</t></si>";
+                }
+                sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(indexOf.value(text)) + "</v></c>";
             }
         }
         sheet += "</row>";
@@ -558,8 +562,11 @@ QString writeStreamedXlsx(const QTemporaryDir &dir, const QList<QStringList> &ro
 void TestSpreadsheet::streamedXlsx_data()
 {
     QTest::addColumn<bool>("late");
-    QTest::newRow("plain") << false;
-    QTest::newRow("CDATA far down") << true;
+    QTest::addColumn<bool>("spilled"); // the shared texts past the first 64 KB in a file
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("CDATA far down") << true << false;
+    QTest::newRow("shared texts in a temporary file") << false << true;
+    QTest::newRow("shared texts in a file, CDATA far down") << true << true;
 }
 
 // A sheet of some megabytes unpacked piece by piece comes back as written: shared and
@@ -568,12 +575,19 @@ void TestSpreadsheet::streamedXlsx_data()
 void TestSpreadsheet::streamedXlsx()
 {
     QFETCH(bool, late);
+    QFETCH(bool, spilled);
+    // Small pages and few of them, so that texts lie across pages and pages are dropped.
+    if (spilled)
+        Spreadsheet::setSharedTextsHeld(64 * 1024, 1000, 3);
+    const auto restore = qScopeGuard([] { Spreadsheet::setSharedTextsHeld(16 << 20); });
     QList<QStringList> rows = streamedRows(30000);
     for (int r = 1; r < rows.size(); ++r) {
         if (r % 97 == 0)
             rows[r] = {}; // left out of the file: a blank row
         for (QString &cell : rows[r])
             cell.replace(QLatin1String("\r\n"), QLatin1String("\n")); // XML reads a CR LF as LF
+        if (r % 50 == 3 && !rows[r].isEmpty())
+            rows[r][0] = rows[1][0]; // a text used again far down
     }
     QTemporaryDir dir;
     qsizetype sheetBytes = 0;
