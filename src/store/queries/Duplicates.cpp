@@ -359,13 +359,10 @@ QVariant keyValue(const QString &key)
     return key.isEmpty() ? QVariant() : QVariant(key);
 }
 
-// Each row's keys with what kind they are, as likeEarlier() compares them.
-const QString SheetKeyRuns = QStringLiteral(
-    "(select 'c:' || CompanyKey as K, RowNo from T_SheetKey where CompanyKey is not null "
-    "union all select 'p:' || PersonKey as K, RowNo from T_SheetKey where CompanyKey is null and PersonKey is not null "
-    "union all select 't:' || TelKey as K, RowNo from T_SheetKey where TelKey is not null "
-    "union all select 't:' || MobileKey as K, RowNo from T_SheetKey where MobileKey is not null "
-    "union all select 'e:' || EmailKey as K, RowNo from T_SheetKey where EmailKey is not null)");
+// The key columns of the sheet's rows, each indexed (only rows that have the key) and read
+// in the order of its index, so that no statement sorts: a sort of a million keys would
+// fill the memory with the engine's sort files, which it maps.
+const char *const SheetKeyColumns[] = {"CompanyKey", "PersonKey", "TelKey", "MobileKey", "EmailKey"};
 
 } // namespace
 
@@ -384,6 +381,9 @@ SheetKeys::SheetKeys(Connection &connection) : m_connection(connection)
                              "Mobile text, Email text, CompanyKey text, PersonKey text, TelKey text, MobileKey text, "
                              "EmailKey text)")));
         connection.exec(sql(connection, QStringLiteral("create index idx_T_SheetKey_RowNo on T_SheetKey (RowNo)")));
+        for (const char *column : SheetKeyColumns)
+            connection.exec(sql(connection, QStringLiteral("create index idx_T_SheetKey_%1 on T_SheetKey (%1, RowNo) "
+                                                           "where %1 is not null").arg(QLatin1String(column))));
         m_insert = std::make_unique<Statement>(connection, sql(connection, QStringLiteral(
             "insert into T_SheetKey (RowNo, Company, Person, Tel, Mobile, Email, CompanyKey, PersonKey, TelKey, "
             "MobileKey, EmailKey) values (:RowNo, :Company, :Person, :Tel, :Mobile, :Email, :CompanyKey, :PersonKey, "
@@ -459,14 +459,35 @@ QList<int> SheetKeys::rowsLikeStored()
 QHash<int, int> SheetKeys::earlierRows()
 {
     // Of every key that more than one row has, its first row; a row's earlier row is the
-    // first of the first rows of its keys, where that is not the row itself.
-    Statement found(m_connection, sql(m_connection,
-        QStringLiteral("select u.RowNo, min(f.FirstRow) from ") + SheetKeyRuns + QStringLiteral(" u join (select K, "
-        "min(RowNo) as FirstRow from ") + SheetKeyRuns + QStringLiteral(" r group by K having count(distinct RowNo)>1) f "
-        "on f.K=u.K group by u.RowNo having min(f.FirstRow)<u.RowNo")));
+    // first of the first rows of its keys, where that is not the row itself. Each kind of
+    // key is read in the order of its index, so the rows of a key come together: a
+    // company name; a person, only where there is no company name; a phone, as 电话 or as
+    // 手机 (the two indexes merged); an e-mail address.
     QHash<int, int> earlier;
-    while (found.step())
-        earlier.insert(found.value(0).toInt(), found.value(1).toInt());
+    const auto runs = [&](const QString &statement) {
+        Statement rows(m_connection, sql(m_connection, statement));
+        QString runKey;
+        int first = 0;
+        while (rows.step()) {
+            const QString key = rows.value(0).toString();
+            const int row = rows.value(1).toInt();
+            if (first == 0 || key != runKey) {
+                runKey = key;
+                first = row;
+            } else if (row != first) {
+                const auto it = earlier.find(row);
+                if (it == earlier.end())
+                    earlier.insert(row, first);
+                else if (first < *it)
+                    *it = first;
+            }
+        }
+    };
+    runs(QStringLiteral("select CompanyKey, RowNo from T_SheetKey where CompanyKey is not null order by CompanyKey, RowNo"));
+    runs(QStringLiteral("select PersonKey, RowNo from T_SheetKey where PersonKey is not null order by PersonKey, RowNo"));
+    runs(QStringLiteral("select TelKey as K, RowNo from T_SheetKey where TelKey is not null union all "
+                        "select MobileKey as K, RowNo from T_SheetKey where MobileKey is not null order by 1, 2"));
+    runs(QStringLiteral("select EmailKey, RowNo from T_SheetKey where EmailKey is not null order by EmailKey, RowNo"));
     return earlier;
 }
 
