@@ -228,6 +228,19 @@ void readingSheet(F &&step)
 
 } // namespace
 
+namespace {
+
+void markFilled(const SheetRow &row, QList<bool> &filled)
+{
+    if (filled.size() < row.cells.size())
+        filled.resize(row.cells.size(), false);
+    for (int c = 0; c < row.cells.size(); ++c)
+        if (!filled.at(c) && !row.cells.at(c).trimmed().isEmpty())
+            filled[c] = true;
+}
+
+} // namespace
+
 SheetSummary summarize(const SheetSource &sheet)
 {
     SheetSummary summary;
@@ -238,11 +251,7 @@ SheetSummary summarize(const SheetSource &sheet)
             summary.titles = row.cells;
         else
             ++summary.dataRows;
-        if (summary.filledColumns.size() < row.cells.size())
-            summary.filledColumns.resize(row.cells.size(), false);
-        for (int c = 0; c < row.cells.size(); ++c)
-            if (!summary.filledColumns.at(c) && !row.cells.at(c).trimmed().isEmpty())
-                summary.filledColumns[c] = true;
+        markFilled(row, summary.filledColumns);
     }
     return summary;
 }
@@ -442,7 +451,9 @@ bool run(Connection &connection, const SheetSource &sheet, const std::function<b
         const qint64 contactsBefore = Import::highestKey(connection, QStringLiteral("ContactID"), QStringLiteral("contact"));
         writer = std::make_unique<Import::RowWriter>(connection, p.customColumns, p.contactColumns);
         QStringList customValues, contactValues;
+        QList<bool> filledColumns;
         while (reader->next(row)) {
+            markFilled(row, filledColumns);
             if (row.number < 2)
                 continue;
             if (progress && read % 200 == 0 && !progress(std::min(read, total), total)) {
@@ -473,6 +484,8 @@ bool run(Connection &connection, const SheetSource &sheet, const std::function<b
             ++done;
         }
         row.number = 0;
+        if (summary)
+            summary->filledColumns = std::move(filledColumns);
         writer.reset();
         // The new rows' search keys, in the same transaction as the rows.
         SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Customers, customersBefore + 1);

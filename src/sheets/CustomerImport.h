@@ -87,6 +87,7 @@ struct Summary
     int skippedEmpty = 0;    // data rows whose mapped cells were all empty
     int skippedDuplicates = 0;
     int filledIn = 0;        // rows written into the empty fields of stored customers
+    QList<bool> filledColumns; // as SheetSummary::filledColumns, found by the run's reading
 };
 
 // Spreadsheet columns holding any text that no mapping row takes: they are not imported.
