@@ -309,18 +309,31 @@ private:
     const Page &pageOf(QList<Page> &pages, QFile &file, qint64 number)
     {
         ++m_clock;
+        // Read mostly in order: the page of the last text is asked for again and again.
+        Page &latest = (&pages == &m_textPages ? m_latestText : m_latestEnd) < pages.size()
+                           ? pages[&pages == &m_textPages ? m_latestText : m_latestEnd] : m_none;
+        if (latest.number == number) {
+            latest.used = m_clock;
+            return latest;
+        }
         Page *oldest = nullptr;
-        for (Page &page : pages) {
+        int &latestIndex = &pages == &m_textPages ? m_latestText : m_latestEnd;
+        for (int i = 0; i < pages.size(); ++i) {
+            Page &page = pages[i];
             if (page.number == number) {
                 page.used = m_clock;
+                latestIndex = i;
                 return page;
             }
-            if (!oldest || page.used < oldest->used)
+            if (!oldest || page.used < oldest->used) {
                 oldest = &page;
+                latestIndex = i;
+            }
         }
         if (pages.size() < m_cachedPages) {
             pages.append(Page{});
             oldest = &pages.last();
+            latestIndex = int(pages.size()) - 1;
         }
         oldest->number = number;
         oldest->used = m_clock;
@@ -335,6 +348,8 @@ private:
     std::unique_ptr<QTemporaryFile> m_texts, m_ends;
     quint64 m_end = 0;
     QList<Page> m_textPages, m_endPages;
+    int m_latestText = 0, m_latestEnd = 0; // the pages last read, in each list
+    Page m_none;                           // stands for no page yet
     quint64 m_clock = 0;
     const qint64 m_pageSize = sharedTextPage;
     const int m_cachedPages = sharedTextPages;
