@@ -255,7 +255,14 @@ public:
                  reinterpret_cast<char *>(ends));
         if (ends[1] < ends[0] || ends[1] - ends[0] > quint64(1) << 30)
             return {};
-        QByteArray bytes(qsizetype(ends[1] - ends[0]), Qt::Uninitialized);
+        const qint64 start = qint64(ends[0]), length = qint64(ends[1] - ends[0]);
+        if (start / m_pageSize == (start + length - 1) / m_pageSize) { // within one page: no copy
+            const Page &page = pageOf(m_textPages, *m_texts, start / m_pageSize);
+            const qint64 within = start % m_pageSize;
+            if (within + length <= page.bytes.size())
+                return QString::fromUtf8(page.bytes.constData() + within, length);
+        }
+        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
         read(m_textPages, *m_texts, qint64(ends[0]), bytes.size(), bytes.data());
         return QString::fromUtf8(bytes);
     }
