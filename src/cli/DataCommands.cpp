@@ -111,23 +111,28 @@ CustomerImport::FillIns cliFillIns(bool fillDate)
 
 int importCustomers(const QString &file, bool savedMapping, bool fillDate, const QString &database)
 {
-    SheetData sheet;
+    // The file is read once for its titles (the first row), then row by row as the rows
+    // are stored: a file of any length takes the same memory. The columns the file uses
+    // are found by that one reading.
+    const SheetSource sheet = SheetSource::file(file);
+    CustomerImport::SheetSummary read;
     try {
-        sheet = Spreadsheet::read(file);
+        read.titles = CustomerImport::sheetTitles(sheet);
     } catch (const SpreadsheetError &error) {
         return fail(error.text());
     }
     try {
         auto connection = Connection::open(database);
         History::setOperatorName(QStringLiteral("kehu-cli")); // the history names the tool
-        CustomerImport::storeTitles(*connection, sheet, !savedMapping);
+        CustomerImport::storeTitles(*connection, read.titles, !savedMapping);
         CustomerImport::checkMapping(*connection);
-        // Said before anything is stored, so a script's log shows what was left out.
-        const int unmapped = CustomerImport::unmappedColumnCount(*connection, sheet);
-        if (unmapped > 0)
-            say(stdout, QStringLiteral("文件中有 %1 列没有对应的字段,这些列不导入。").arg(unmapped));
         CustomerImport::Summary summary;
         CustomerImport::run(*connection, sheet, {}, &summary, cliFillIns(fillDate));
+        // Said before the result, so a script's log shows what was left out.
+        read.filledColumns = summary.filledColumns;
+        const int unmapped = CustomerImport::unmappedColumnCount(*connection, read);
+        if (unmapped > 0)
+            say(stdout, QStringLiteral("文件中有 %1 列没有对应的字段,这些列不导入。").arg(unmapped));
         say(stdout, QStringLiteral("导入数据成功!共导入 %1 条记录。").arg(summary.imported));
         if (summary.skippedEmpty > 0)
             say(stdout, QStringLiteral("有 %1 行的对应列都是空的,已跳过。").arg(summary.skippedEmpty));

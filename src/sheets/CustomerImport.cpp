@@ -7,6 +7,7 @@
 #include "store/queries/Import.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QSet>
 
 namespace CustomerImport {
@@ -177,9 +178,10 @@ void matchTitles(const QList<Import::Mapping> &rows, const QStringList &titles, 
 }
 
 // The cell as it is stored, or a Failure naming the row and the column.
-QString checkedValue(const SheetData &sheet, int row, int column, const QString &title, const Target &target)
+QString checkedValue(const SheetRow &sheetRow, int column, const QString &title, const Target &target)
 {
-    QString text = sheet.text(row, column);
+    const int row = sheetRow.number;
+    QString text = sheetRow.text(column);
     const auto refuse = [&](const QString &why) {
         throw Failure(QStringLiteral("Excel第 %1 行“%2”列%3,没有导入任何数据。").arg(row).arg(title, why));
     };
@@ -205,23 +207,58 @@ bool allEmpty(const QStringList &values)
 }
 
 // The values of one row for one table; the cells' texts checked.
-QStringList rowValues(const SheetData &sheet, int row, const QList<int> &cells, const QStringList &titles,
-                      const QList<Target> &targets)
+void rowValues(const SheetRow &row, const QList<int> &cells, const QStringList &titles, const QList<Target> &targets,
+               QStringList &values)
 {
-    QStringList values;
+    values.clear();
     for (int i = 0; i < cells.size(); ++i)
-        values.append(checkedValue(sheet, row, cells.at(i), titles.at(i), targets.at(i)));
-    return values;
+        values.append(checkedValue(row, cells.at(i), titles.at(i), targets.at(i)));
+}
+
+// Runs a step over the sheet; a file that cannot be read fails the step with its reason.
+template<typename F>
+void readingSheet(F &&step)
+{
+    try {
+        step();
+    } catch (const SpreadsheetError &error) {
+        throw Failure(error.text());
+    }
 }
 
 } // namespace
 
-QStringList sheetTitles(const SheetData &sheet)
+namespace {
+
+void markFilled(const SheetRow &row, QList<bool> &filled)
 {
-    QStringList titles;
-    for (int column = 1; column <= sheet.columnCount(); ++column)
-        titles.append(sheet.text(1, column));
-    return titles;
+    if (filled.size() < row.cells.size())
+        filled.resize(row.cells.size(), false);
+    for (int c = 0; c < row.cells.size(); ++c)
+        if (!filled.at(c) && !row.cells.at(c).trimmed().isEmpty())
+            filled[c] = true;
+}
+
+} // namespace
+
+SheetSummary summarize(const SheetSource &sheet)
+{
+    SheetSummary summary;
+    const std::unique_ptr<SheetReader> reader = sheet.open();
+    SheetRow row;
+    while (reader->next(row)) {
+        if (row.number == 1)
+            summary.titles = row.cells;
+        else
+            ++summary.dataRows;
+        markFilled(row, summary.filledColumns);
+    }
+    return summary;
+}
+
+QStringList sheetTitles(const SheetSource &sheet)
+{
+    return sheet.firstRow();
 }
 
 QStringList proposedTitles(const QList<Import::Mapping> &rows, const QStringList &titles)
@@ -238,9 +275,13 @@ QStringList proposedTitles(const QList<Import::Mapping> &rows, const QStringList
     return proposal;
 }
 
-void storeTitles(Connection &connection, const SheetData &sheet, bool proposeMapping)
+void storeTitles(Connection &connection, const SheetSource &sheet, bool proposeMapping)
 {
-    const QStringList titles = sheetTitles(sheet);
+    storeTitles(connection, sheetTitles(sheet), proposeMapping);
+}
+
+void storeTitles(Connection &connection, const QStringList &titles, bool proposeMapping)
+{
     QList<Import::Mapping> rows;
     if (proposeMapping) {
         rows = Import::mappings(connection);
@@ -251,7 +292,7 @@ void storeTitles(Connection &connection, const SheetData &sheet, bool proposeMap
     Import::storeTitles(connection, titles, rows);
 }
 
-int unmappedColumnCount(Connection &connection, const SheetData &sheet)
+int unmappedColumnCount(Connection &connection, const SheetSummary &summary)
 {
     Plan p;
     try {
@@ -259,31 +300,24 @@ int unmappedColumnCount(Connection &connection, const SheetData &sheet)
     } catch (const DbError &error) {
         throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
     }
-    QList<bool> used(sheet.columnCount() + 1, false);
-    for (int column : std::as_const(p.customCells))
-        used[column] = true;
-    for (int column : std::as_const(p.contactCells))
-        used[column] = true;
-    int unmapped = 0;
-    for (int column = 1; column <= sheet.columnCount(); ++column) {
-        if (used.at(column))
-            continue;
-        for (int row = 1; row <= sheet.rowCount(); ++row)
-            if (!sheet.text(row, column).trimmed().isEmpty()) {
-                ++unmapped;
-                break;
-            }
-    }
-    return unmapped;
+    QList<bool> unmapped = summary.filledColumns;
+    for (const QList<int> *cells : {&p.customCells, &p.contactCells})
+        for (int column : *cells)
+            if (column >= 1 && column <= unmapped.size())
+                unmapped[column - 1] = false;
+    return int(unmapped.count(true));
 }
 
-int dataRowCount(const SheetData &sheet)
+int unmappedColumnCount(Connection &connection, const SheetSource &sheet)
 {
-    int count = 0;
-    for (int row = 2; row <= sheet.rowCount(); ++row)
-        if (!sheet.isBlankRow(row))
-            ++count;
-    return count;
+    SheetSummary summary;
+    readingSheet([&] { summary = summarize(sheet); });
+    return unmappedColumnCount(connection, summary);
+}
+
+int dataRowCount(const SheetSource &sheet)
+{
+    return summarize(sheet).dataRows;
 }
 
 void checkMapping(Connection &connection)
@@ -309,7 +343,7 @@ Duplicates::Candidate candidateOf(const Plan &p, const QStringList &customValues
 
 } // namespace
 
-QList<DuplicateGroup> duplicateGroups(Connection &connection, const SheetData &sheet)
+QList<DuplicateGroup> duplicateGroups(Connection &connection, const SheetSource &sheet)
 {
     Plan p;
     try {
@@ -317,39 +351,56 @@ QList<DuplicateGroup> duplicateGroups(Connection &connection, const SheetData &s
     } catch (const DbError &error) {
         throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
     }
-    QList<int> rows;
-    QList<Duplicates::Candidate> candidates;
-    for (int r = 2; r <= sheet.rowCount(); ++r) {
-        if (sheet.isBlankRow(r))
-            continue;
-        rows.append(r);
-        candidates.append(candidateOf(p, rowValues(sheet, r, p.customCells, p.customTitles, p.customTargets)));
-    }
     QList<DuplicateGroup> groups;
-    QHash<qint64, int> groupOfStored; // CustID -> group
-    QHash<int, int> groupOfRow;       // index in rows -> group
-    const QList<int> earlier = Duplicates::likeEarlier(candidates);
     try {
-        for (int i = 0; i < rows.size(); ++i) {
-            const QList<Duplicates::Customer> stored = Duplicates::likelyOf(connection, candidates.at(i), 0, 5);
+        // The first reading puts every data row's keys into the engine's table; the rows
+        // alike are then found there, and only they are looked at again.
+        Duplicates::SheetKeys keys(connection);
+        readingSheet([&] {
+            const std::unique_ptr<SheetReader> reader = sheet.open();
+            SheetRow row;
+            QStringList customValues;
+            while (reader->next(row)) {
+                if (row.number < 2)
+                    continue;
+                rowValues(row, p.customCells, p.customTitles, p.customTargets, customValues);
+                keys.add(row.number, candidateOf(p, customValues));
+            }
+        });
+        const QList<int> likeStored = keys.rowsLikeStored();
+        const QHash<int, int> earlier = keys.earlierRows();
+        QList<int> rows = likeStored;
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+            if (!std::binary_search(likeStored.cbegin(), likeStored.cend(), it.key()))
+                rows.append(it.key());
+        std::sort(rows.begin(), rows.end());
+
+        QHash<qint64, int> groupOfStored; // CustID -> group
+        QHash<int, int> groupOfRow;       // sheet row -> group
+        for (int r : std::as_const(rows)) {
+            const Duplicates::Candidate candidate = keys.candidate(r);
+            const QList<Duplicates::Customer> stored = std::binary_search(likeStored.cbegin(), likeStored.cend(), r)
+                                                           ? Duplicates::likelyOf(connection, candidate, 0, 5)
+                                                           : QList<Duplicates::Customer>();
+            const int earlierRow = earlier.value(r, -1);
             int group = -1;
             if (!stored.isEmpty())
                 group = groupOfStored.value(stored.first().custId, -1);
-            if (group < 0 && earlier.at(i) >= 0)
-                group = groupOfRow.value(earlier.at(i), -1);
-            if (group < 0 && earlier.at(i) >= 0) { // the earlier row had no group yet
+            if (group < 0 && earlierRow >= 0)
+                group = groupOfRow.value(earlierRow, -1);
+            if (group < 0 && earlierRow >= 0) { // the earlier row had no group yet
                 group = int(groups.size());
-                groups.append({{rows.at(earlier.at(i))}, {}, candidates.at(earlier.at(i)).company});
-                groupOfRow.insert(earlier.at(i), group);
+                groups.append({{earlierRow}, {}, keys.candidate(earlierRow).company});
+                groupOfRow.insert(earlierRow, group);
             }
             if (group < 0 && !stored.isEmpty()) {
                 group = int(groups.size());
-                groups.append({{}, {}, candidates.at(i).company});
+                groups.append({{}, {}, candidate.company});
             }
             if (group < 0)
                 continue;
-            groups[group].rows.append(rows.at(i));
-            groupOfRow.insert(i, group);
+            groups[group].rows.append(r);
+            groupOfRow.insert(r, group);
             for (const Duplicates::Customer &customer : stored) {
                 if (groupOfStored.contains(customer.custId))
                     continue;
@@ -357,24 +408,26 @@ QList<DuplicateGroup> duplicateGroups(Connection &connection, const SheetData &s
                 groups[group].stored.append(customer);
             }
         }
+        keys.finish();
     } catch (const DbError &error) {
         throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
     }
     return groups;
 }
 
-bool run(Connection &connection, const SheetData &sheet, const std::function<bool(int, int)> &progress,
+bool run(Connection &connection, const SheetSource &sheet, const std::function<bool(int, int)> &progress,
          Summary *summary, const FillIns &fillIns, const QHash<int, DuplicateChoice> &choices,
-         const QList<DuplicateGroup> &groups)
+         const QList<DuplicateGroup> &groups, int dataRows)
 {
     QHash<int, qint64> fillTarget; // sheet row -> the stored customer it fills
     for (const DuplicateGroup &group : groups)
         for (int r : group.rows)
             if (!group.stored.isEmpty())
                 fillTarget.insert(r, group.stored.first().custId);
-    int skippedDuplicates = 0, filledIn = 0;
+    int skippedDuplicates = 0, filledIn = 0, skipped = 0;
     Plan p;
     std::unique_ptr<Import::RowWriter> writer;
+    std::unique_ptr<SheetReader> reader;
     qint64 code = 0;
     try {
         p = plan(connection);
@@ -384,51 +437,56 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
     } catch (const DbError &error) {
         throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
     }
-    // Every cell is checked before the first row is stored.
-    int skipped = 0;
-    for (int r = 2; r <= sheet.rowCount(); ++r) {
-        if (sheet.isBlankRow(r))
-            continue;
-        const QStringList customValues = rowValues(sheet, r, p.customCells, p.customTitles, p.customTargets);
-        const QStringList contactValues = rowValues(sheet, r, p.contactCells, p.contactTitles, p.contactTargets);
-        if (allEmpty(customValues) && allEmpty(contactValues))
-            ++skipped;
-    }
-    const int total = dataRowCount(sheet) - skipped;
-    int done = 0;
-    int row = 1;
+    readingSheet([&] {
+        if (progress && dataRows < 0)
+            dataRows = dataRowCount(sheet);
+        reader = sheet.open();
+    });
+    const int total = std::max(dataRows, 0);
+    int done = 0, read = 0;
+    SheetRow row;
     connection.begin();
     try {
         const qint64 customersBefore = Import::highestKey(connection, QStringLiteral("CustID"), QStringLiteral("custom"));
         const qint64 contactsBefore = Import::highestKey(connection, QStringLiteral("ContactID"), QStringLiteral("contact"));
         writer = std::make_unique<Import::RowWriter>(connection, p.customColumns, p.contactColumns);
         QStringList customValues, contactValues;
-        for (row = 2; row <= sheet.rowCount(); ++row) {
-            if (sheet.isBlankRow(row))
+        QList<bool> filledColumns;
+        while (reader->next(row)) {
+            markFilled(row, filledColumns);
+            if (row.number < 2)
                 continue;
-            if (progress && done % 200 == 0 && !progress(done, total)) {
+            if (progress && read % 200 == 0 && !progress(std::min(read, total), total)) {
                 writer.reset();
                 connection.rollback();
                 return false;
             }
-            customValues = rowValues(sheet, row, p.customCells, p.customTitles, p.customTargets);
-            contactValues = rowValues(sheet, row, p.contactCells, p.contactTitles, p.contactTargets);
-            if (allEmpty(customValues) && allEmpty(contactValues))
-                continue; // a row with text only in columns nobody mapped makes no customer
-            const DuplicateChoice choice = choices.value(row, DuplicateChoice::Import);
+            ++read;
+            rowValues(row, p.customCells, p.customTitles, p.customTargets, customValues);
+            rowValues(row, p.contactCells, p.contactTitles, p.contactTargets, contactValues);
+            if (allEmpty(customValues) && allEmpty(contactValues)) {
+                ++skipped; // a row with text only in columns nobody mapped makes no customer
+                continue;
+            }
+            const DuplicateChoice choice = choices.value(row.number, DuplicateChoice::Import);
             if (choice == DuplicateChoice::Skip) {
                 ++skippedDuplicates;
                 continue;
             }
-            if (choice == DuplicateChoice::FillEmpty && fillTarget.contains(row)) {
-                Import::fillEmptyFields(connection, fillTarget.value(row), p.customColumns, customValues);
+            if (choice == DuplicateChoice::FillEmpty && fillTarget.contains(row.number)) {
+                Import::fillEmptyFields(connection, fillTarget.value(row.number), p.customColumns, customValues);
                 ++filledIn;
                 continue;
             }
-            writer->write(++code, customValues + p.customFilled, contactValues + p.contactFilled, row);
+            customValues += p.customFilled;
+            contactValues += p.contactFilled;
+            writer->write(++code, customValues, contactValues, row.number);
             ++done;
         }
         writer->finish();
+        row.number = 0;
+        if (summary)
+            summary->filledColumns = std::move(filledColumns);
         writer.reset();
         // The new rows' search keys, in the same transaction as the rows.
         SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Customers, customersBefore + 1);
@@ -438,12 +496,16 @@ bool run(Connection &connection, const SheetData &sheet, const std::function<boo
     } catch (const DbError &error) {
         // A row a server refused may be told a few rows after it was written.
         if (writer && writer->failedRow() > 0)
-            row = writer->failedRow();
+            row.number = writer->failedRow();
         writer.reset();
         connection.rollback();
-        if (row >= 2 && row <= sheet.rowCount())
-            throw Failure(QStringLiteral("导入Excel第 %1 行时出错,没有导入任何数据。\n%2").arg(row).arg(error.text()));
+        if (row.number >= 2)
+            throw Failure(QStringLiteral("导入Excel第 %1 行时出错,没有导入任何数据。\n%2").arg(row.number).arg(error.text()));
         throw Failure(QStringLiteral("导入失败,没有导入任何数据。\n%1").arg(error.text()));
+    } catch (const SpreadsheetError &error) {
+        writer.reset();
+        connection.rollback();
+        throw Failure(error.text());
     } catch (...) {
         writer.reset();
         connection.rollback();

@@ -8,13 +8,9 @@
 namespace SheetReading {
 
 // The sheet and shared-text parts of an .xlsx are large and always written the same plain
-// way; they are scanned byte by byte here, many times faster than a general XML reader.
-// Parts that use a namespace prefix or a document type go through QXmlStreamReader.
-inline bool isPlainSpreadsheetXml(const QByteArray &xml, const char *rootElement)
-{
-    return xml.contains(rootElement) && !xml.contains("<!DOCTYPE") && !xml.contains("<![CDATA[");
-}
-
+// way; they are scanned byte by byte here, many times faster than a general XML reader,
+// a piece of whole elements at a time. Parts that use a namespace prefix, a document type
+// or CDATA go through QXmlStreamReader.
 class FastXml
 {
 public:
@@ -67,6 +63,14 @@ public:
     // An attribute of the current tag, decoded; empty when it is missing.
     QString attribute(const char *name) const
     {
+        const QByteArrayView raw = rawAttribute(name);
+        return raw.contains('&') ? decode(raw.begin(), raw.end()) : QString::fromUtf8(raw);
+    }
+
+    // An attribute as it stands in the file, character references and all: for the
+    // attributes of a cell (its reference, type and style), which never hold any.
+    QByteArrayView rawAttribute(const char *name) const
+    {
         const qsizetype length = qsizetype(std::strlen(name));
         const char *p = m_attributes;
         while (p < m_attributesEnd) {
@@ -85,7 +89,7 @@ public:
             while (p < m_attributesEnd && *p != quote)
                 ++p;
             if (found.size() == length && std::memcmp(found.data(), name, size_t(length)) == 0)
-                return decode(valueStart, p);
+                return QByteArrayView(valueStart, p - valueStart);
             ++p;
         }
         return {};

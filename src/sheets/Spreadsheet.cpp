@@ -1,5 +1,6 @@
 #include "Spreadsheet.h"
 #include "SheetReading.h"
+#include "SheetRows.h"
 #include "ZipArchive.h"
 #include "store/Gbk.h"
 
@@ -173,97 +174,154 @@ QString shownCellText(const QXmlStreamAttributes &a, QString text, char *kind)
 
 } // namespace
 
-SheetData Spreadsheet::readOds(const QString &path)
+namespace {
+
+// The first table of content.xml, row by row as the XML is unpacked; a row repeated
+// (number-rows-repeated) is given that many times from the one list of cells.
+class OdsReader : public SheetReader
 {
-    const ZipArchive zip(path);
-    QXmlStreamReader xml(zip.read(QStringLiteral("content.xml")));
-    SheetData sheet;
-    int tables = 0;
-    int pendingBlankRows = 0;
-    QStringList cells;
-    QByteArray kinds;
-    int pendingBlankCells = 0;
-    int rowRepeat = 1;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            const QStringView name = xml.name();
-            if (name == QLatin1String("table")) {
-                if (++tables > 1)
-                    break; // the first sheet only
-            } else if (tables != 1) {
-                continue;
-            } else if (name == QLatin1String("table-row")) {
-                rowRepeat = std::clamp(xml.attributes().value(QLatin1String("table:number-rows-repeated")).toInt(), 1, MaxRepeat);
-                cells.clear();
-                kinds.clear();
-                pendingBlankCells = 0;
-            } else if (name == QLatin1String("table-cell") || name == QLatin1String("covered-table-cell")) {
-                const auto a = xml.attributes();
-                const int repeat = std::clamp(a.value(QLatin1String("table:number-columns-repeated")).toInt(), 1, 16384);
-                char kind = char(SheetData::Empty);
-                const QString text = shownCellText(a, cellParagraphs(xml), &kind);
-                if (text.isEmpty()) {
-                    pendingBlankCells = std::min(pendingBlankCells + repeat, 16384);
+public:
+    explicit OdsReader(const QString &path)
+        : m_path(path), m_zip(path), m_entry(m_zip.open(QStringLiteral("content.xml"))), m_xml(m_entry.get())
+    {
+    }
+
+protected:
+    bool read(SheetRow &row) override
+    {
+        if (m_finished)
+            return false;
+        if (m_repeatLeft > 0) {
+            --m_repeatLeft;
+            row = {++m_number, m_cells, m_kinds};
+            return true;
+        }
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement()) {
+                const QStringView name = m_xml.name();
+                if (name == QLatin1String("table")) {
+                    if (++m_tables > 1)
+                        break; // the first sheet only
+                } else if (m_tables != 1) {
+                    continue;
+                } else if (name == QLatin1String("table-row")) {
+                    m_rowRepeat = std::clamp(m_xml.attributes().value(QLatin1String("table:number-rows-repeated")).toInt(), 1, MaxRepeat);
+                    m_cells.clear();
+                    m_kinds.clear();
+                    m_pendingBlankCells = 0;
+                } else if (name == QLatin1String("table-cell") || name == QLatin1String("covered-table-cell")) {
+                    cell();
+                }
+            } else if (m_xml.isEndElement() && m_tables == 1 && m_xml.name() == QLatin1String("table-row")) {
+                if (m_cells.isEmpty()) {
+                    m_pendingBlankRows = std::min(m_pendingBlankRows + m_rowRepeat, MaxRepeat);
                 } else {
-                    for (int i = 0; i < pendingBlankCells; ++i) {
-                        cells.append(QString());
-                        kinds.append(char(SheetData::Empty));
-                    }
-                    pendingBlankCells = 0;
-                    for (int i = 0; i < repeat && cells.size() < 16384; ++i) {
-                        cells.append(text);
-                        kinds.append(kind);
-                    }
+                    m_number += m_pendingBlankRows;
+                    m_pendingBlankRows = 0;
+                    // Past the limits, the reader refuses the sheet rather than cut it short.
+                    m_repeatLeft = m_rowRepeat - 1;
+                    row = {++m_number, m_cells, m_kinds};
+                    return true;
                 }
             }
-        } else if (xml.isEndElement() && tables == 1 && xml.name() == QLatin1String("table-row")) {
-            if (cells.isEmpty()) {
-                pendingBlankRows = std::min(pendingBlankRows + rowRepeat, MaxRepeat);
-            } else {
-                for (int i = 0; i < pendingBlankRows; ++i)
-                    sheet.appendRow({}, {});
-                pendingBlankRows = 0;
-                // Past the limits, appendRow refuses the sheet rather than cut it short.
-                for (int i = 0; i < rowRepeat; ++i)
-                    sheet.appendRow(cells, kinds);
-            }
+        }
+        m_finished = true;
+        if (m_entry->failed())
+            fail(m_path, QStringLiteral("content.xml 无法解压。"));
+        checkXml(m_xml, m_path, QStringLiteral("content.xml"));
+        if (m_tables == 0)
+            fail(m_path, QStringLiteral("文件中没有工作表。"));
+        return false;
+    }
+
+private:
+    void cell()
+    {
+        const auto a = m_xml.attributes();
+        const int repeat = std::clamp(a.value(QLatin1String("table:number-columns-repeated")).toInt(), 1, 16384);
+        char kind = char(SheetData::Empty);
+        const QString text = shownCellText(a, cellParagraphs(m_xml), &kind);
+        if (text.isEmpty()) {
+            m_pendingBlankCells = std::min(m_pendingBlankCells + repeat, 16384);
+            return;
+        }
+        for (int i = 0; i < m_pendingBlankCells; ++i) {
+            m_cells.append(QString());
+            m_kinds.append(char(SheetData::Empty));
+        }
+        m_pendingBlankCells = 0;
+        for (int i = 0; i < repeat && m_cells.size() < 16384; ++i) {
+            m_cells.append(text);
+            m_kinds.append(kind);
         }
     }
-    checkXml(xml, path, QStringLiteral("content.xml"));
-    if (tables == 0)
-        fail(path, QStringLiteral("文件中没有工作表。"));
-    sheet.finish();
-    return sheet;
+
+    QString m_path;
+    ZipArchive m_zip;
+    std::unique_ptr<SheetReading::ZipEntryDevice> m_entry;
+    QXmlStreamReader m_xml;
+    int m_tables = 0;
+    bool m_finished = false;
+    int m_number = 0; // of the last row given
+    int m_pendingBlankRows = 0;
+    int m_rowRepeat = 1;
+    int m_repeatLeft = 0;
+    QStringList m_cells;
+    QByteArray m_kinds;
+    int m_pendingBlankCells = 0;
+};
+
+} // namespace
+
+std::unique_ptr<SheetReader> Spreadsheet::openOdsReader(const QString &path)
+{
+    return std::make_unique<OdsReader>(path);
+}
+
+SheetData Spreadsheet::readOds(const QString &path)
+{
+    return collect(*openOdsReader(path));
 }
 
 // ---------------------------------------------------------------- .xls
 
-SheetData Spreadsheet::readXls(const QString &path)
+namespace {
+
+// The active sheet of an Excel 97-2003 workbook, a row at a time through FreeXL.
+class XlsReader : public SheetReader
 {
-    const void *handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        fail(path, QStringLiteral("文件不是有效的Excel 97-2003工作簿。"));
+public:
+    explicit XlsReader(const QString &path) : m_path(path), m_handle(nullptr, freexl_close)
+    {
+        const void *handle = nullptr;
+        if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
+            if (handle)
+                freexl_close(handle);
+            fail(path, QStringLiteral("文件不是有效的Excel 97-2003工作簿。"));
+        }
+        m_handle.reset(handle);
+        unsigned int sheetCount = 0;
+        if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0)
+            fail(path, QStringLiteral("工作簿中没有工作表。"));
+        if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
+            || freexl_worksheet_dimensions(handle, &m_rows, &m_columns) != FREEXL_OK)
+            fail(path, QStringLiteral("无法读取工作表。"));
     }
-    const std::unique_ptr<const void, int (*)(const void *)> closer(handle, freexl_close);
-    unsigned int sheetCount = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0)
-        fail(path, QStringLiteral("工作簿中没有工作表。"));
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-        fail(path, QStringLiteral("无法读取工作表。"));
-    SheetData sheet;
-    for (unsigned int r = 0; r < rows; ++r) {
-        QStringList cells;
-        QByteArray kinds;
-        for (unsigned short c = 0; c < columns; ++c) {
+
+protected:
+    bool read(SheetRow &row) override
+    {
+        if (m_row >= m_rows)
+            return false;
+        const unsigned int r = m_row++;
+        row.number = int(r + 1);
+        row.cells.clear();
+        row.kinds.clear();
+        for (unsigned short c = 0; c < m_columns; ++c) {
             FreeXL_CellValue cell;
-            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
-                fail(path, QStringLiteral("第 %1 行第 %2 列无法读取。").arg(r + 1).arg(c + 1));
+            if (freexl_get_cell_value(m_handle.get(), r, c, &cell) != FREEXL_OK)
+                fail(m_path, QStringLiteral("第 %1 行第 %2 列无法读取。").arg(r + 1).arg(c + 1));
             QString text;
             char kind = SheetData::Empty;
             switch (cell.type) {
@@ -272,7 +330,7 @@ SheetData Spreadsheet::readXls(const QString &path)
                 kind = SheetData::Number;
                 break;
             case FREEXL_CELL_DOUBLE:
-                text = generalNumber(cell.value.double_value);
+                text = Spreadsheet::generalNumber(cell.value.double_value);
                 kind = SheetData::Number;
                 break;
             case FREEXL_CELL_TEXT:
@@ -292,13 +350,30 @@ SheetData Spreadsheet::readXls(const QString &path)
             default:
                 break;
             }
-            cells.append(text);
-            kinds.append(kind);
+            row.cells.append(text);
+            row.kinds.append(kind);
         }
-        sheet.appendRow(std::move(cells), std::move(kinds));
+        return true;
     }
-    sheet.finish();
-    return sheet;
+
+private:
+    QString m_path;
+    std::unique_ptr<const void, int (*)(const void *)> m_handle;
+    unsigned int m_rows = 0;
+    unsigned short m_columns = 0;
+    unsigned int m_row = 0;
+};
+
+} // namespace
+
+std::unique_ptr<SheetReader> Spreadsheet::openXlsReader(const QString &path)
+{
+    return std::make_unique<XlsReader>(path);
+}
+
+SheetData Spreadsheet::readXls(const QString &path)
+{
+    return collect(*openXlsReader(path));
 }
 
 // ---------------------------------------------------------------- .csv
@@ -340,142 +415,6 @@ QChar Spreadsheet::csvDelimiter(QStringView text)
     return QLatin1Char(',');
 }
 
-namespace {
-
-// The 1-based line and field of a byte offset, counting the delimiter bytes before it on
-// its line (',', ';' and tab are single bytes in UTF-8 and GBK alike).
-QString placeOf(const QByteArray &bytes, qsizetype offset)
-{
-    const qsizetype lineStart = bytes.lastIndexOf('\n', offset - 1) + 1;
-    const int line = int(bytes.left(offset).count('\n')) + 1;
-    const QByteArray before = bytes.mid(lineStart, offset - lineStart);
-    const int field = 1 + int(std::max({before.count(','), before.count(';'), before.count('\t')}));
-    return QStringLiteral("第 %1 行第 %2 列").arg(line).arg(field);
-}
-
-} // namespace
-
-QString Spreadsheet::decodeCsvText(const QByteArray &bytes)
-{
-    QByteArrayView view(bytes);
-    const bool bom = view.startsWith("\xEF\xBB\xBF");
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bom ? view.sliced(3) : view);
-    if (!utf8.hasError())
-        return text;
-    // Not UTF-8 throughout: the whole file must then read as GBK; a file of both is
-    // refused rather than stored half garbled. (UTF-8 Chinese also decodes as GBK, into
-    // other characters, so a line that is valid UTF-8 with text beyond ASCII, in a file
-    // that is not, is taken for a mixed file: Chinese in GBK is almost never valid UTF-8.)
-    qsizetype bad = 0;
-    if (!bom) {
-        qsizetype utf8Line = -1, otherLine = -1; // byte offsets of the first such lines
-        for (qsizetype at = 0; at < bytes.size() && (utf8Line < 0 || otherLine < 0);) {
-            const qsizetype next = bytes.indexOf('\n', at) < 0 ? bytes.size() : bytes.indexOf('\n', at) + 1;
-            const QByteArrayView line = view.sliced(at, next - at);
-            if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-                QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                const QString decoded = probe.decode(line); // decoding happens on conversion to QString
-                qsizetype &first = probe.hasError() ? otherLine : utf8Line;
-                if (first < 0)
-                    first = at;
-            }
-            at = next;
-        }
-        if (utf8Line >= 0 && otherLine >= 0)
-            throw SpreadsheetError(QStringLiteral("文件中的文字编码不一致: 第 %1 行是 UTF-8 编码,第 %2 行不是。"
-                                                  "请把文件另存为 UTF-8 编码后再导入。")
-                                       .arg(bytes.left(utf8Line).count('\n') + 1)
-                                       .arg(bytes.left(otherLine).count('\n') + 1));
-        if (Gbk::decodeStrict(bytes, &text, &bad))
-            return text;
-    }
-    if (bom) {
-        QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        bad = 3;
-        while (bad < bytes.size()) {
-            const qsizetype end = std::min(bytes.size(), bytes.indexOf('\n', bad) < 0 ? bytes.size() : bytes.indexOf('\n', bad) + 1);
-            const QString decoded = probe.decode(view.sliced(bad, end - bad));
-            if (probe.hasError())
-                break;
-            bad = end;
-        }
-    }
-    throw SpreadsheetError(QStringLiteral("文件的编码无法识别: %1含有既不是 UTF-8 也不是 GBK 的文字。请把文件另存为 UTF-8 编码后再导入。")
-                               .arg(placeOf(bytes, bad)));
-}
-
-SheetData Spreadsheet::parseCsv(const QByteArray &bytes)
-{
-    const QString text = decodeCsvText(bytes);
-    const QChar delimiter = csvDelimiter(text);
-    SheetData sheet;
-    QStringList cells;
-    QString cell;
-    bool quoted = false;    // inside a quoted field
-    bool wasQuoted = false; // the field began with a quote
-    int line = 1, quoteLine = 0, quoteField = 0;
-    const qsizetype n = text.size();
-    auto endCell = [&] {
-        cells.append(cell);
-        cell.clear();
-        wasQuoted = false;
-    };
-    auto endRow = [&] {
-        endCell();
-        QByteArray kinds(cells.size(), char(SheetData::Text));
-        sheet.appendRow(std::move(cells), std::move(kinds));
-        cells = {};
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    cell += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                cell += c;
-            }
-        } else if (c == QLatin1Char('"') && cell.isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-            quoteLine = line;
-            quoteField = int(cells.size()) + 1;
-        } else if (c == delimiter) {
-            endCell();
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            endRow();
-            ++line;
-        } else {
-            cell += c;
-        }
-    }
-    // A quote never closed would take the rest of the file into one field.
-    if (quoted)
-        throw SpreadsheetError(QStringLiteral("第 %1 行第 %2 列的引号没有结束,文件可能已损坏。").arg(quoteLine).arg(quoteField));
-    if (!cell.isEmpty() || !cells.isEmpty() || wasQuoted)
-        endRow();
-    sheet.finish();
-    return sheet;
-}
-
-SheetData Spreadsheet::readCsv(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(path, file.errorString());
-    try {
-        return parseCsv(file.readAll());
-    } catch (const SpreadsheetError &error) {
-        fail(path, error.text());
-    }
-}
-
 // ---------------------------------------------------------------- any
 
 QString Spreadsheet::generalNumber(double value)
@@ -490,30 +429,4 @@ QString Spreadsheet::generalNumber(double value)
 QString Spreadsheet::fileFilter()
 {
     return QStringLiteral("Excel文件 (*.xlsx *.xls *.ods *.csv);;所有文件 (*)");
-}
-
-SheetData Spreadsheet::read(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        fail(path, QStringLiteral("文件不存在。"));
-    const QString suffix = info.suffix().toLower();
-    if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm"))
-        return readXlsx(path);
-    if (suffix == QLatin1String("ods"))
-        return readOds(path);
-    if (suffix == QLatin1String("xls"))
-        return readXls(path);
-    if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
-        return readCsv(path);
-    // Any other name: by the first bytes.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(path, file.errorString());
-    const QByteArray head = file.peek(8);
-    if (head.startsWith("PK\x03\x04"))
-        return ZipArchive(path).contains(QStringLiteral("content.xml")) ? readOds(path) : readXlsx(path);
-    if (head.startsWith("\xD0\xCF\x11\xE0"))
-        return readXls(path);
-    return parseCsv(file.readAll());
 }

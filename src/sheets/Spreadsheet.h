@@ -62,7 +62,12 @@ private:
 namespace Spreadsheet {
 // The file dialog filter of the formats read.
 QString fileFilter();
-// Reads the file by its extension: .xlsx/.xlsm, .ods, .xls, .csv/.txt. Throws SpreadsheetError.
+// Reads the file by its extension: .xlsx/.xlsm, .ods, .xls, .csv/.txt (any other name by
+// its first bytes). Throws SpreadsheetError. A delimited file's text is UTF-8 when the whole
+// file is valid UTF-8 (a byte order mark left out), else GBK/GB18030 when the whole file
+// decodes; otherwise it is refused, naming the first line and field that neither reads or,
+// for a file of both, a line of each. The whole sheet is held: an import reads the file
+// row by row instead (SheetRows.h).
 SheetData read(const QString &path);
 SheetData readXlsx(const QString &path);
 SheetData readOds(const QString &path);
@@ -73,10 +78,6 @@ SheetData parseCsv(const QByteArray &bytes);
 // Text of delimited files: UTF-8 (with or without a byte order mark) when the bytes are
 // valid UTF-8, otherwise GBK.
 QString decodeText(const QByteArray &bytes);
-// The same decision, made strictly for an import: UTF-8 when the whole file is valid
-// UTF-8, else GBK/GB18030 when the whole file decodes; otherwise SpreadsheetError naming
-// the first line and field that neither reads.
-QString decodeCsvText(const QByteArray &bytes);
 // The field delimiter of a delimited file: of ',', ';' and tab the one that occurs most
 // often outside quotes in the first line (',' when none does).
 QChar csvDelimiter(QStringView text);

@@ -77,8 +77,14 @@ private:
 
 } // namespace
 
-TFrm_Import::TFrm_Import(Session *session, SheetData sheet, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Import>()), m_session(session), m_sheet(std::move(sheet))
+TFrm_Import::TFrm_Import(Session *session, const SheetSource &sheet, QWidget *parent)
+    : TFrm_Import(session, sheet, CustomerImport::summarize(sheet), parent)
+{
+}
+
+TFrm_Import::TFrm_Import(Session *session, SheetSource sheet, CustomerImport::SheetSummary summary, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFrm_Import>()), m_session(session), m_sheet(std::move(sheet)),
+      m_summary(std::move(summary))
 {
     ui->setupUi(this);
     Connection *connection = session->connection();
@@ -86,7 +92,7 @@ TFrm_Import::TFrm_Import(Session *session, SheetData sheet, QWidget *parent)
     m_mapping->setObjectName(QStringLiteral("Qry_Import"));
     m_titles = std::make_unique<Dataset>(connection);
 
-    ui->rowCountLabel->setText(QStringLiteral("Excel中共有 ") + QString::number(CustomerImport::dataRowCount(m_sheet))
+    ui->rowCountLabel->setText(QStringLiteral("Excel中共有 ") + QString::number(m_summary.dataRows)
                         + QStringLiteral(" 条记录"));
 
     Import::openTitles(*m_titles);
@@ -133,7 +139,7 @@ void TFrm_Import::showUnmapped()
 {
     int unmapped = 0;
     try {
-        unmapped = CustomerImport::unmappedColumnCount(*m_session->connection(), m_sheet);
+        unmapped = CustomerImport::unmappedColumnCount(*m_session->connection(), m_summary);
     } catch (const CustomerImport::Failure &) {
         // a mapping that cannot run is named when the import starts
     }
@@ -205,7 +211,7 @@ bool TFrm_Import::start()
         choices = question.choices();
     }
     ui->Btn_Start->setEnabled(false);
-    const int total = CustomerImport::dataRowCount(m_sheet);
+    const int total = m_summary.dataRows;
     std::unique_ptr<QProgressDialog> bar;
     if (total > 0) {
         bar = std::make_unique<QProgressDialog>(QStringLiteral("正在导入客户数据…"), QStringLiteral("取消"), 0, total, this);
@@ -223,13 +229,13 @@ bool TFrm_Import::start()
         WaitCursor wait;
         try {
             CustomerImport::checkMapping(*connection);
-            unmapped = CustomerImport::unmappedColumnCount(*connection, m_sheet);
+            unmapped = CustomerImport::unmappedColumnCount(*connection, m_summary);
             stored = CustomerImport::run(*connection, m_sheet, [&bar](int done, int) {
                 if (!bar)
                     return true;
                 bar->setValue(done);
                 return !bar->wasCanceled();
-            }, &summary, fillIns(), choices, groups);
+            }, &summary, fillIns(), choices, groups, total);
             cancelled = !stored;
         } catch (const CustomerImport::Failure &error) {
             failure = error.text();
@@ -280,20 +286,21 @@ void TFrm_Import::importCommand(Session *session)
                                                 Spreadsheet::fileFilter());
     if (path.isEmpty())
         return;
-    SheetData sheet;
+    const SheetSource sheet = SheetSource::file(path);
+    CustomerImport::SheetSummary summary;
     try {
         WaitCursor wait;
-        sheet = Spreadsheet::read(path);
+        summary = CustomerImport::summarize(sheet);
     } catch (const SpreadsheetError &error) {
         Messages::box(parent, error.text(), QStringLiteral("警告"), Msg::Icon::Warning);
         return;
     }
     try {
-        CustomerImport::storeTitles(*session->connection(), sheet);
+        CustomerImport::storeTitles(*session->connection(), summary.titles);
     } catch (const DbError &error) {
         Messages::errorReport(parent, error.text());
         return;
     }
-    TFrm_Import window(session, std::move(sheet), parent);
+    TFrm_Import window(session, sheet, std::move(summary), parent);
     window.exec();
 }

@@ -22,8 +22,10 @@ class TFrm_Import : public QDialog
 {
     Q_OBJECT
 public:
-    // The sheet read by the import command; its titles are already in T_Temp.
-    TFrm_Import(Session *session, SheetData sheet, QWidget *parent = nullptr);
+    // The sheet chosen by the import command, and what a reading of it found; its titles
+    // are already in T_Temp. Without a summary the sheet is read for one here.
+    TFrm_Import(Session *session, SheetSource sheet, CustomerImport::SheetSummary summary, QWidget *parent = nullptr);
+    TFrm_Import(Session *session, const SheetSource &sheet, QWidget *parent = nullptr);
     ~TFrm_Import() override;
 
     // Start's work: returns true when the rows were stored.
@@ -31,8 +33,10 @@ public:
     // Stores a title still being typed into the grid.
     bool commitPending();
 
-    // The import command: asks for a file, reads it, stores its titles with the proposed
-    // mapping (CustomerImport::proposedTitles) and shows the mapping window.
+    // The import command: asks for a file, reads it through once (titles, rows, columns
+    // used), stores its titles with the proposed mapping (CustomerImport::proposedTitles)
+    // and shows the mapping window. The rows are read again, as a stream, when they are
+    // checked for duplicates and when they are stored.
     static void importCommand(Session *session);
 
 public slots:
@@ -44,7 +48,8 @@ private:
     void showImportedCustomers();
     std::unique_ptr<Ui::TFrm_Import> ui;
     Session *m_session;
-    SheetData m_sheet;
+    SheetSource m_sheet;
+    CustomerImport::SheetSummary m_summary;
     std::unique_ptr<Dataset> m_mapping;
     std::unique_ptr<Dataset> m_titles;
 };

@@ -17,6 +17,7 @@
 #include "store/queries/Goods.h"
 #include "store/queries/Sales.h"
 #include "sheets/CustomerImport.h"
+#include "sheets/SheetRows.h"
 #include "tools/TFrm_ImportDuplicates.h"
 #include "ui/Commands.h"
 #include "ui/Messages.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -53,6 +55,7 @@ private slots:
     void mergeWindow();
     void importDuplicates_data();
     void importDuplicates();
+    void importDuplicatesAcrossLongSheet();
     void screenshots();
 
 private:
@@ -455,6 +458,56 @@ void TestDuplicates::importDuplicates()
     Dataset list(m_db);
     Customers::openMatching(list, {QStringLiteral("张三"), true}, QStringLiteral("Company"), QStringLiteral("szxsj"));
     QCOMPARE(companies(list), QStringList{QStringLiteral("深圳新世纪")});
+}
+
+// The rows of a long file, read as a stream, are still compared over the whole sheet: a
+// row far down that repeats the phone of the first one, and rows in the middle like a
+// stored customer, form their groups, and nothing is stored by looking.
+void TestDuplicates::importDuplicatesAcrossLongSheet()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("客户.csv"));
+    {
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("\xEF\xBB\xBF公司名称,电话,电子信箱\r\n");
+        for (int r = 2; r <= 4001; ++r) {
+            QString line = QStringLiteral("长表客户%1,0571-%2,").arg(r).arg(80000000 + r);
+            if (r == 3990)
+                line = QStringLiteral("长表后来的客户,0571-80000002,");   // the phone of row 2
+            else if (r == 2500)
+                line = QStringLiteral("北京华信科技股份有限公司,,");      // customers 1 and 4
+            else if (r == 3000)
+                line = QStringLiteral("\"一家新公司\",,Info@HuaXin.cn");  // the e-mail of 1 and 6, quoted
+            csv.write(line.toUtf8() + "\r\n");
+        }
+    }
+    const SheetSource sheet = SheetSource::file(path);
+    CustomerImport::storeTitles(*m_db, sheet);
+    const int customers = m_fixture->count(QStringLiteral("select count(*) from custom"));
+    const QList<CustomerImport::DuplicateGroup> groups = CustomerImport::duplicateGroups(*m_db, sheet);
+    QCOMPARE(groups.size(), 2);
+    // Rows 2500 and 3000 look like customer 1, so they share its group.
+    QCOMPARE(groups.at(0).rows, (QList<int>{2500, 3000}));
+    QCOMPARE(groups.at(0).company, QStringLiteral("北京华信科技股份有限公司"));
+    QStringList stored;
+    for (const Duplicates::Customer &customer : groups.at(0).stored)
+        stored.append(customer.custCode.toString());
+    QCOMPARE(stored, (QStringList{"1", "4", "6"}));
+    QCOMPARE(groups.at(1).rows, (QList<int>{2, 3990}));
+    QCOMPARE(groups.at(1).company, QStringLiteral("长表客户2"));
+    QVERIFY(groups.at(1).stored.isEmpty());
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from custom")), customers);
+    QVERIFY(!m_db->inTransaction());
+
+    // Skipping them all stores the other rows.
+    TFrm_ImportDuplicates question(groups);
+    question.chooseForAll(CustomerImport::DuplicateChoice::Skip);
+    CustomerImport::Summary summary;
+    QVERIFY(CustomerImport::run(*m_db, sheet, {}, &summary, {}, question.choices(), groups));
+    QCOMPARE(summary.skippedDuplicates, 3); // the first row of the group alike is kept
+    QCOMPARE(summary.imported, 4000 - 3);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from custom")), customers + 4000 - 3);
 }
 
 // Pictures to look at (KEHU_SCREENSHOTS=folder): the browser after typing a pinyin

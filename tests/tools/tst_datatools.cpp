@@ -16,6 +16,7 @@
 #include "store/queries/Run.h"
 #include "sheets/CustomerImport.h"
 #include "tools/DataToolCommands.h"
+#include "sheets/SheetRows.h"
 #include "sheets/Spreadsheet.h"
 #include "tools/TFrm_Backup.h"
 #include "tools/TFrm_ClearData.h"
@@ -104,6 +105,8 @@ private slots:
     void importSkipsNameTarget();
     void importAllOrNothingAtEveryStatement();
     void importCancelStoresNothing();
+    void importLongSheetAllOrNothing_data();
+    void importLongSheetAllOrNothing();
 
     void clearTicked_data();
     void clearTicked();
@@ -641,6 +644,86 @@ void TestDataTools::importCancelStoresNothing()
     int calls = 0;
     QVERIFY(!CustomerImport::run(*f->db(), sheet, [&calls](int, int) { return ++calls < 1; }));
     QCOMPARE(snapshot(), before);
+    QVERIFY(!f->db()->inTransaction());
+}
+
+namespace {
+
+// A sheet of a few thousand customers, each with its contact, as a UTF-8 .csv; `bad`
+// replaces the cells of one row, far down.
+QString writeLongCsv(const QTemporaryDir &folder, int rows, int badRow, const QString &badName, const QString &badBirthday)
+{
+    QStringList lines{QStringLiteral("公司名称,电话,联系人姓名,联系人生日")};
+    for (int r = 2; r <= rows + 1; ++r) {
+        const bool bad = r == badRow;
+        lines.append(QStringLiteral("长表客户%1,0571-%2,%3,%4")
+                         .arg(r)
+                         .arg(80000000 + r)
+                         .arg(bad && !badName.isNull() ? badName : QStringLiteral("联系人%1").arg(r))
+                         .arg(bad && !badBirthday.isNull() ? badBirthday : QStringLiteral("1980-01-02")));
+    }
+    return writeCsv(folder, lines);
+}
+
+} // namespace
+
+void TestDataTools::importLongSheetAllOrNothing_data()
+{
+    QTest::addColumn<int>("badRow");
+    QTest::addColumn<QString>("badName");
+    QTest::addColumn<QString>("badBirthday");
+    QTest::addColumn<QString>("message"); // empty: cancelled halfway on the progress bar
+    QTest::newRow("cancelled halfway") << 0 << QString() << QString() << QString();
+    QTest::newRow("a date that is none near the end")
+        << 2990 << QString() << QStringLiteral("2023-02-30")
+        << QStringLiteral("Excel第 2990 行“联系人生日”列的“2023-02-30”不是有效的日期,没有导入任何数据。");
+    QTest::newRow("a NUL in the last row")
+        << 3001 << QStringLiteral("王\u0000五") << QString()
+        << QStringLiteral("Excel第 3001 行“联系人姓名”列含有空字符(NUL),没有导入任何数据。");
+}
+
+// A long sheet is stored as it is read, in the one transaction: a cell refused far down,
+// or a cancel halfway, takes back every row stored before it, with their search keys and
+// history lines.
+void TestDataTools::importLongSheetAllOrNothing()
+{
+    QFETCH(int, badRow);
+    QFETCH(QString, badName);
+    QFETCH(QString, badBirthday);
+    QFETCH(QString, message);
+    seed();
+    QTemporaryDir scratch;
+    const QString path = writeLongCsv(scratch, 3000, badRow, badName, badBirthday);
+    const auto everything = [this] {
+        return snapshot() + column(QStringLiteral("select count(*) from T_History")).join(u',')
+               + column(QStringLiteral("select count(*) from T_CustKey")).join(u',')
+               + column(QStringLiteral("select count(*) from T_ContactKey")).join(u',');
+    };
+    if (message.isEmpty()) {
+        const SheetSource sheet = SheetSource::file(path);
+        CustomerImport::storeTitles(*f->db(), sheet);
+        const QString before = everything();
+        int lastDone = 0, total = 0;
+        QVERIFY(!CustomerImport::run(*f->db(), sheet, [&](int done, int all) {
+            lastDone = done;
+            total = all;
+            return done < all / 2;
+        }));
+        QCOMPARE(total, 3000);
+        QCOMPARE(lastDone, 1600); // told every 200 rows
+        QCOMPARE(everything(), before);
+        QVERIFY(!f->db()->inTransaction());
+        return;
+    }
+    QString before;
+    importThroughCommand(path, [&](QWidget *window) {
+        before = everything(); // the titles are stored by now
+        QCOMPARE(child<QLabel>(window, "rowCountLabel")->text(), QStringLiteral("Excel中共有 3000 条记录"));
+        child<QPushButton>(window, "Btn_Start")->click();
+    });
+    QCOMPARE(f->messages.texts(), QStringList{message});
+    QCOMPARE(f->messages.last().title, QStringLiteral("警告"));
+    QCOMPARE(everything(), before);
     QVERIFY(!f->db()->inTransaction());
 }
 

@@ -1,6 +1,7 @@
 // Reading spreadsheet files as the import sees them: the text each cell shows, from files
 // written by a real office program (fixtures/customers.* converted by LibreOffice from
 // customers.fods) and from workbooks written here cell type by cell type.
+#include "sheets/SheetRows.h"
 #include "sheets/Spreadsheet.h"
 #include "store/Gbk.h"
 
@@ -27,6 +28,12 @@ private slots:
     void brokenFiles();
     void repeatBombsRefused_data();
     void repeatBombsRefused();
+    void streamedCsv_data();
+    void streamedCsv();
+    void streamedCsvEncodingRefused_data();
+    void streamedCsvEncodingRefused();
+    void streamedXlsx_data();
+    void streamedXlsx();
 };
 
 namespace {
@@ -349,6 +356,258 @@ void TestSpreadsheet::repeatBombsRefused()
     if (rowCount < 0)
         QVERIFY2(message.contains(QStringLiteral("太大或已损坏")), qPrintable(message));
     QVERIFY2(peakKilobytes() - before < 1024 * 1024, qPrintable(QString::number(peakKilobytes() - before)));
+}
+
+namespace {
+
+// The rows of a generated sheet, for the streaming readers to be compared with: many
+// more than fit in one piece the readers unpack or decode at a time (a megabyte), with
+// the awkward texts spread over the whole, so that some fall on the seams.
+QList<QStringList> streamedRows(int count)
+{
+    QList<QStringList> rows{{QStringLiteral("公司名称"), QStringLiteral("电话"), QStringLiteral("备注")}};
+    for (int r = 2; r <= count; ++r) {
+        QString note = QStringLiteral("第%1行的备注,内容稍长一些以便占满更多的字节").arg(r);
+        if (r % 7 == 0)
+            note = QStringLiteral("两行\n备注 %1").arg(r);           // a line break inside quotes
+        if (r % 11 == 0)
+            note = QStringLiteral("说\"好\"的, %1").arg(r);           // quotes and the delimiter inside quotes
+        if (r % 13 == 0)
+            note = QStringLiteral("回车换行\r\n在引号里 %1").arg(r);
+        rows.append({QStringLiteral("华信科技%1有限公司").arg(r), r % 5 == 0 ? QString() : QString::number(13800000000LL + r), note});
+    }
+    return rows;
+}
+
+QByteArray csvOf(const QList<QStringList> &rows)
+{
+    QString text;
+    for (const QStringList &row : rows) {
+        QStringList cells;
+        for (const QString &cell : row)
+            cells.append(cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('\n'))
+                             ? QLatin1Char('"') + QString(cell).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"')
+                             : cell);
+        text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+// Reads every row through the streaming reader; the rows must come back as written.
+void compareStreamed(SheetReader &reader, const QList<QStringList> &rows)
+{
+    SheetRow row;
+    int given = 0;
+    while (reader.next(row)) {
+        ++given;
+        QCOMPARE(row.number, given);
+        QStringList want = rows.value(row.number - 1);
+        while (!want.isEmpty() && want.constLast().isEmpty())
+            want.removeLast();
+        if (row.cells != want)
+            QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3").arg(row.number).arg(row.cells.join(u'|'), want.join(u'|'))));
+    }
+    QCOMPARE(given, int(rows.size()));
+    // One row at a time, whatever the length of the file.
+    QCOMPARE(reader.mostRowsHeld(), 1);
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    return file.fileName();
+}
+
+} // namespace
+
+void TestSpreadsheet::streamedCsv_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("utf-8") << "utf-8";
+    QTest::newRow("utf-8 with byte order mark") << "bom";
+    QTest::newRow("gbk") << "gbk";
+}
+
+// A delimited file of some megabytes read record by record comes back as written, its
+// quoted line breaks, quotes and delimiters whole wherever the blocks it is read in end.
+void TestSpreadsheet::streamedCsv()
+{
+    QFETCH(QString, encoding);
+    const QList<QStringList> rows = streamedRows(40000);
+    QByteArray bytes = csvOf(rows);
+    if (encoding == QLatin1String("bom"))
+        bytes.prepend("\xEF\xBB\xBF");
+    else if (encoding == QLatin1String("gbk"))
+        bytes = Gbk::encode(QString::fromUtf8(bytes));
+    QVERIFY(bytes.size() > 2 * 1024 * 1024); // several blocks
+    QTemporaryDir dir;
+    const std::unique_ptr<SheetReader> reader = Spreadsheet::openReader(writeFile(dir, QStringLiteral("客户.csv"), bytes));
+    compareStreamed(*reader, rows);
+}
+
+void TestSpreadsheet::streamedCsvEncodingRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QByteArray utf8;
+    for (int line = 1; line <= 30000; ++line)
+        utf8 += QStringLiteral("华信科技%1,%2,备注\n").arg(line).arg(line).toUtf8();
+    const QByteArray gbk = Gbk::encode(QString::fromUtf8(utf8));
+    const QByteArray gbkLine = Gbk::encode(QStringLiteral("东方贸易,1,备注\n"));
+    const auto lineStart = [](const QByteArray &bytes, int line) {
+        qsizetype at = 0;
+        for (int n = 1; n < line; ++n)
+            at = bytes.indexOf('\n', at) + 1;
+        return at;
+    };
+    QTest::newRow("a GBK line far into a UTF-8 file")
+        << QByteArray(utf8).insert(lineStart(utf8, 29000), gbkLine)
+        << "无法读取文件 \"客户.csv\": 文件中的文字编码不一致: 第 1 行是 UTF-8 编码,第 29000 行不是。请把文件另存为 UTF-8 编码后再导入。";
+    QTest::newRow("stray bytes far into a GBK file")
+        << QByteArray(gbk).insert(lineStart(gbk, 25000) + 4, "ab,\xFF")
+        << "无法读取文件 \"客户.csv\": 文件的编码无法识别: 第 25000 行第 2 列含有既不是 UTF-8 也不是 GBK 的文字。请把文件另存为 UTF-8 编码后再导入。";
+    QTest::newRow("a GBK line far into a file with a byte order mark")
+        << "\xEF\xBB\xBF" + QByteArray(utf8).insert(lineStart(utf8, 20000), gbkLine)
+        << "无法读取文件 \"客户.csv\": 文件的编码无法识别: 第 20000 行第 1 列含有既不是 UTF-8 也不是 GBK 的文字。请把文件另存为 UTF-8 编码后再导入。";
+}
+
+// The encoding is decided over the whole file before the first row is given: a file of
+// two encodings is refused at its opening, naming the lines, however far apart they lie.
+void TestSpreadsheet::streamedCsvEncodingRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("客户.csv"), bytes);
+    QString refused;
+    try {
+        Spreadsheet::openReader(path);
+    } catch (const SpreadsheetError &error) {
+        refused = error.text();
+    }
+    QCOMPARE(refused, message);
+}
+
+namespace {
+
+// An .xlsx written the way spreadsheet programs do, by hand: shared texts and inline
+// texts, numbers, empty cells written and left out, rows left out. `late` puts text in a
+// CDATA section into a row far down, where only a later piece of the sheet shows it.
+QString writeStreamedXlsx(const QTemporaryDir &dir, const QList<QStringList> &rows, bool late, qsizetype *sheetBytes)
+{
+    const QString path = dir.filePath(QStringLiteral("客户.xlsx"));
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    static QList<QByteArray> keep;
+    keep.clear();
+    const auto add = [&](const char *name, const QByteArray &text) {
+        keep.append(text);
+        zip_source_t *source = zip_source_buffer(zip, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
+        zip_file_add(zip, name, source, ZIP_FL_OVERWRITE);
+    };
+    add("xl/workbook.xml",
+        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    add("xl/_rels/workbook.xml.rels",
+        "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"http://x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    QByteArray shared = "<?xml version=\"1.0\"?><sst xmlns=\"s\">";
+    QByteArray sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"s\"><sheetData>";
+    int strings = 0;
+    QHash<QString, int> indexOf;
+    const auto escaped = [](const QString &text) { return text.toHtmlEscaped().toUtf8(); };
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList &cells = rows.at(r);
+        if (cells.isEmpty())
+            continue; // a row left out
+        sheet += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int c = 0; c < cells.size(); ++c) {
+            const QByteArray ref = QByteArray(1, char('A' + c)) + QByteArray::number(r + 1);
+            const QString &text = cells.at(c);
+            if (text.isEmpty()) {
+                if (r % 2)
+                    sheet += "<c r=\"" + ref + "\" s=\"0\"/>"; // an empty cell written, formatted
+                continue;
+            }
+            bool number = false;
+            text.toLongLong(&number);
+            if (number)
+                sheet += "<c r=\"" + ref + "\"><v>" + text.toUtf8() + "</v></c>";
+            else if (late && r == rows.size() - 300 && c == 0)
+                sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t><![CDATA[" + text.toUtf8() + "]]></t></is></c>";
+            else if (c == 2)
+                sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + escaped(text) + "</t></is></c>";
+            else {
+                if (!indexOf.contains(text)) { // each text once, as spreadsheet programs write them
+                    indexOf.insert(text, strings++);
+                    shared += "<si><t>" + escaped(text) + "</t></si>";
+                }
+                sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(indexOf.value(text)) + "</v></c>";
+            }
+        }
+        sheet += "</row>";
+    }
+    add("xl/sharedStrings.xml", shared + "</sst>");
+    add("xl/worksheets/sheet1.xml", sheet + "</sheetData></worksheet>");
+    *sheetBytes = keep.last().size();
+    zip_close(zip);
+    return path;
+}
+
+} // namespace
+
+void TestSpreadsheet::streamedXlsx_data()
+{
+    QTest::addColumn<bool>("late");
+    QTest::addColumn<bool>("spilled"); // the shared texts past the first 64 KB in a file
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("CDATA far down") << true << false;
+    QTest::newRow("shared texts in a temporary file") << false << true;
+    QTest::newRow("shared texts in a file, CDATA far down") << true << true;
+}
+
+// A sheet of some megabytes unpacked piece by piece comes back as written: shared and
+// inline texts, empty cells and left-out rows; a CDATA section met only far down sends
+// the reading to the general XML reader without giving a row twice.
+void TestSpreadsheet::streamedXlsx()
+{
+    QFETCH(bool, late);
+    QFETCH(bool, spilled);
+    // Small pages and few of them, so that texts lie across pages and pages are dropped.
+    if (spilled)
+        Spreadsheet::setSharedTextsHeld(64 * 1024, 1000, 3);
+    const auto restore = qScopeGuard([] { Spreadsheet::setSharedTextsHeld(16 << 20); });
+    QList<QStringList> rows = streamedRows(30000);
+    for (int r = 1; r < rows.size(); ++r) {
+        if (r % 97 == 0)
+            rows[r] = {}; // left out of the file: a blank row
+        for (QString &cell : rows[r])
+            cell.replace(QLatin1String("\r\n"), QLatin1String("\n")); // XML reads a CR LF as LF
+        if (r % 50 == 3 && !rows[r].isEmpty())
+            rows[r][0] = rows[1][0]; // a text used again far down
+    }
+    QTemporaryDir dir;
+    qsizetype sheetBytes = 0;
+    const QString path = writeStreamedXlsx(dir, rows, late, &sheetBytes);
+    QVERIFY(sheetBytes > 3 * 1024 * 1024); // unpacked in several pieces
+    const std::unique_ptr<SheetReader> reader = Spreadsheet::openReader(path);
+    SheetRow row;
+    int given = 0, previous = 0;
+    while (reader->next(row)) {
+        ++given;
+        QVERIFY2(row.number > previous, qPrintable(QString::number(row.number)));
+        previous = row.number;
+        QStringList want = rows.value(row.number - 1);
+        while (!want.isEmpty() && want.constLast().isEmpty())
+            want.removeLast();
+        if (row.cells != want)
+            QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3").arg(row.number).arg(row.cells.join(u'|'), want.join(u'|'))));
+    }
+    QCOMPARE(given, int(std::count_if(rows.cbegin(), rows.cend(), [](const QStringList &r) { return !r.isEmpty(); })));
+    QCOMPARE(reader->mostRowsHeld(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheet)

@@ -440,6 +440,164 @@ QList<int> likeEarlier(const QList<Candidate> &candidates)
     return result;
 }
 
+namespace {
+
+// The file engine keeps temporary tables in memory unless told otherwise; the keys of a
+// large sheet go to a temporary file instead, for as long as they are held.
+void temporaryOnDisk(Connection &connection, bool onDisk)
+{
+    if (connection.engine() == SqlEngine::Sqlite)
+        connection.exec(onDisk ? QStringLiteral("pragma temp_store=1") : QStringLiteral("pragma temp_store=0"));
+}
+
+QVariant keyValue(const QString &key)
+{
+    return key.isEmpty() ? QVariant() : QVariant(key);
+}
+
+// The key columns of the sheet's rows, each indexed (only rows that have the key) and read
+// in the order of its index, so that no statement sorts: a sort of a million keys would
+// fill the memory with the engine's sort files, which it maps.
+const char *const SheetKeyColumns[] = {"CompanyKey", "PersonKey", "TelKey", "MobileKey", "EmailKey"};
+
+} // namespace
+
+SheetKeys::SheetKeys(Connection &connection) : m_connection(connection)
+{
+    m_withStored = SearchKeys::present(connection);
+    temporaryOnDisk(connection, true);
+    try {
+        connection.begin();
+        // The columns take the types of the stored keys', so that they compare alike.
+        connection.exec(sql(connection, m_withStored
+            ? QStringLiteral("create temp table T_SheetKey as select CustID as RowNo, SrcCompany as Company, "
+                             "SrcPerson as Person, SrcTel as Tel, SrcMobile as Mobile, SrcEmail as Email, CompanyKey, "
+                             "PersonKey, TelKey, MobileKey, EmailKey from T_CustKey where 1=0")
+            : QStringLiteral("create temp table T_SheetKey (RowNo integer, Company text, Person text, Tel text, "
+                             "Mobile text, Email text, CompanyKey text, PersonKey text, TelKey text, MobileKey text, "
+                             "EmailKey text)")));
+        connection.exec(sql(connection, QStringLiteral("create index idx_T_SheetKey_RowNo on T_SheetKey (RowNo)")));
+        for (const char *column : SheetKeyColumns)
+            connection.exec(sql(connection, QStringLiteral("create index idx_T_SheetKey_%1 on T_SheetKey (%1, RowNo) "
+                                                           "where %1 is not null").arg(QLatin1String(column))));
+        m_insert = std::make_unique<Statement>(connection, sql(connection, QStringLiteral(
+            "insert into T_SheetKey (RowNo, Company, Person, Tel, Mobile, Email, CompanyKey, PersonKey, TelKey, "
+            "MobileKey, EmailKey) values (:RowNo, :Company, :Person, :Tel, :Mobile, :Email, :CompanyKey, :PersonKey, "
+            ":TelKey, :MobileKey, :EmailKey)")));
+    } catch (...) {
+        m_insert.reset();
+        if (connection.inTransaction())
+            connection.rollback();
+        temporaryOnDisk(connection, false);
+        throw;
+    }
+}
+
+void SheetKeys::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_insert.reset();
+    if (m_connection.inTransaction())
+        m_connection.rollback(); // the table goes with the transaction
+    temporaryOnDisk(m_connection, false);
+}
+
+SheetKeys::~SheetKeys()
+{
+    try {
+        finish();
+    } catch (const DbError &) {
+        // a failure on the way out, already being told: nothing of the table was stored
+    }
+}
+
+void SheetKeys::add(int row, const Candidate &candidate)
+{
+    const Keys keys = keysOf(candidate);
+    m_insert->reset();
+    m_insert->bind(1, row);
+    m_insert->bind(2, candidate.company);
+    m_insert->bind(3, candidate.person);
+    m_insert->bind(4, candidate.tel);
+    m_insert->bind(5, candidate.mobile);
+    m_insert->bind(6, candidate.email);
+    m_insert->bind(7, keyValue(keys.company));
+    m_insert->bind(8, keyValue(keys.company.isEmpty() ? keys.person : QString()));
+    m_insert->bind(9, keyValue(keys.tel));
+    m_insert->bind(10, keyValue(keys.mobile));
+    m_insert->bind(11, keyValue(keys.email));
+    m_insert->step();
+}
+
+QList<int> SheetKeys::rowsLikeStored()
+{
+    QList<int> rows;
+    if (!m_withStored)
+        return rows;
+    // The conditions of likelyOf(), each a look-up in an index of the stored keys.
+    Statement found(m_connection, sql(m_connection, QStringLiteral(
+        "select s.RowNo from T_SheetKey s where "
+        "exists (select 1 from T_CustKey k where k.CompanyKey=s.CompanyKey) "
+        "or exists (select 1 from T_CustKey k where k.PersonKey=s.PersonKey and k.CompanyKey is null) "
+        "or exists (select 1 from T_CustKey k where k.TelKey=s.TelKey) "
+        "or exists (select 1 from T_CustKey k where k.MobileKey=s.TelKey) "
+        "or exists (select 1 from T_CustKey k where k.TelKey=s.MobileKey) "
+        "or exists (select 1 from T_CustKey k where k.MobileKey=s.MobileKey) "
+        "or exists (select 1 from T_CustKey k where k.EmailKey=s.EmailKey) "
+        "order by s.RowNo")));
+    while (found.step())
+        rows.append(found.value(0).toInt());
+    return rows;
+}
+
+QHash<int, int> SheetKeys::earlierRows()
+{
+    // Of every key that more than one row has, its first row; a row's earlier row is the
+    // first of the first rows of its keys, where that is not the row itself. Each kind of
+    // key is read in the order of its index, so the rows of a key come together: a
+    // company name; a person, only where there is no company name; a phone, as 电话 or as
+    // 手机 (the two indexes merged); an e-mail address.
+    QHash<int, int> earlier;
+    const auto runs = [&](const QString &statement) {
+        Statement rows(m_connection, sql(m_connection, statement));
+        QString runKey;
+        int first = 0;
+        while (rows.step()) {
+            const QString key = rows.value(0).toString();
+            const int row = rows.value(1).toInt();
+            if (first == 0 || key != runKey) {
+                runKey = key;
+                first = row;
+            } else if (row != first) {
+                const auto it = earlier.find(row);
+                if (it == earlier.end())
+                    earlier.insert(row, first);
+                else if (first < *it)
+                    *it = first;
+            }
+        }
+    };
+    runs(QStringLiteral("select CompanyKey, RowNo from T_SheetKey where CompanyKey is not null order by CompanyKey, RowNo"));
+    runs(QStringLiteral("select PersonKey, RowNo from T_SheetKey where PersonKey is not null order by PersonKey, RowNo"));
+    runs(QStringLiteral("select TelKey as K, RowNo from T_SheetKey where TelKey is not null union all "
+                        "select MobileKey as K, RowNo from T_SheetKey where MobileKey is not null order by 1, 2"));
+    runs(QStringLiteral("select EmailKey, RowNo from T_SheetKey where EmailKey is not null order by EmailKey, RowNo"));
+    return earlier;
+}
+
+Candidate SheetKeys::candidate(int row)
+{
+    Statement found(m_connection, sql(m_connection, QStringLiteral(
+        "select Company, Person, Tel, Mobile, Email from T_SheetKey where RowNo=:RowNo")));
+    found.bind(1, row);
+    if (!found.step())
+        return {};
+    return {found.value(0).toString(), found.value(1).toString(), found.value(2).toString(), found.value(3).toString(),
+            found.value(4).toString()};
+}
+
 QList<std::pair<QString, QString>> mergeableColumns()
 {
     return {{QStringLiteral("Company"), QStringLiteral("公司名称")},  {QStringLiteral("Category"), QStringLiteral("客户类别")},

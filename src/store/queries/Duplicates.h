@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 class Connection;
+class Statement;
 
 // Customers that are likely the same: found by the normal forms of their company name,
 // person, phones and e-mail kept in the search keys (SearchKeys), and merged into one.
@@ -53,6 +56,38 @@ QList<Group> groups(Connection &connection);
 // Candidates compared with each other (an import's rows): for each, the index of the first
 // earlier candidate it looks like, or -1.
 QList<int> likeEarlier(const QList<Candidate> &candidates);
+
+// The rows of a sheet being imported, compared with the stored customers and with each
+// other as likelyOf() and likeEarlier() compare them. Their texts and keys are held by the
+// engine in a temporary table (on the disk, for a file), so a sheet of any length costs
+// the same memory. The table lives in a transaction begun here and rolled back when the
+// object goes: nothing of it is ever stored. Throws DbError.
+class SheetKeys
+{
+public:
+    explicit SheetKeys(Connection &connection);
+    ~SheetKeys();
+    SheetKeys(const SheetKeys &) = delete;
+    SheetKeys &operator=(const SheetKeys &) = delete;
+
+    // Rows are added in ascending order of their numbers.
+    void add(int row, const Candidate &candidate);
+    // The rows, ascending, that share a key with a stored customer.
+    QList<int> rowsLikeStored();
+    // For each row that looks like an earlier row: the first of those earlier rows.
+    QHash<int, int> earlierRows();
+    // The texts a row was added with.
+    Candidate candidate(int row);
+    // Drops the table (rolls the transaction back) and leaves the connection as it was;
+    // done by the destructor too, where a failure cannot be told.
+    void finish();
+
+private:
+    Connection &m_connection;
+    std::unique_ptr<Statement> m_insert;
+    bool m_withStored = false;
+    bool m_finished = false;
+};
 
 // Merges the customers `others` into `keep`, in one transaction: the kept customer takes
 // `values` (column -> value, the clerk's choice field by field), the others' contacts,
