@@ -26,6 +26,7 @@ private slots:
     void appendedDetailTakesMasterValues();
     void unlinkedDetailStays();
     void sortInMemory();
+    void sortTiesOnTextsEqualButForCase();
     void unknownSortFieldIsRefused();
     void cachedUpdatesApplyAsOneBatch();
     void cachedUpdatesDiscarded();
@@ -315,6 +316,23 @@ void TestDataset::sortInMemory()
     q.setSort(QString());
     QCOMPARE(q.value(0, q.fieldIndex(QStringLiteral("CustCode"))).toInt(), 1);
     QCOMPARE(q.value(3, q.fieldIndex(QStringLiteral("CustCode"))).toInt(), 4);
+}
+
+// Texts the collation holds equal (letter case) share a rank, so the next key decides
+// between them; an empty cell comes first.
+void TestDataset::sortTiesOnTextsEqualButForCase()
+{
+    m_db->exec(QStringLiteral("insert into custom (CustCode, Company, City) values (1, 'acme', '乙'), (2, 'ACME', '甲'), "
+                              "(3, null, '丙'), (4, 'Acme Ltd', '丁'), (5, 'acme', '甲')"));
+    Dataset q(m_db.get());
+    q.setSql(QStringLiteral("select * from custom"));
+    q.open();
+    q.setSort(QStringLiteral("Company, City DESC"));
+    QStringList order;
+    for (int row = 0; row < q.recordCount(); ++row)
+        order.append(q.value(row, q.fieldIndex(QStringLiteral("CustCode"))).toString());
+    // 乙 (yi) after 甲 (jia) in pinyin order, so descending puts it first among the acmes.
+    QCOMPARE(order, (QStringList{"3", "1", "2", "5", "4"}));
 }
 
 void TestDataset::unknownSortFieldIsRefused()
