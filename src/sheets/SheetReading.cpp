@@ -1,7 +1,10 @@
 #include "SheetReading.h"
 #include "Spreadsheet.h"
 
+#include <QByteArray>
 #include <QFileInfo>
+#include <QIODevice>
+#include <algorithm>
 #include <QXmlStreamReader>
 
 namespace SheetReading {
@@ -15,6 +18,15 @@ void checkXml(const QXmlStreamReader &xml, const QString &path, const QString &p
 {
     if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
         fail(path, QStringLiteral("%1 已损坏 (%2)。").arg(part, xml.errorString()));
+}
+
+bool appendChunk(QIODevice &device, QByteArray &buffer, qsizetype chunk)
+{
+    const qsizetype had = buffer.size();
+    buffer.resize(had + chunk);
+    const qint64 got = device.read(buffer.data() + had, chunk);
+    buffer.resize(had + std::max<qint64>(got, 0));
+    return got > 0;
 }
 
 } // namespace SheetReading

@@ -178,11 +178,7 @@ public:
             }
             if (m_end)
                 return false;
-            const qsizetype had = m_buffer.size();
-            m_buffer.resize(had + Chunk);
-            const qint64 got = m_device.read(m_buffer.data() + had, Chunk);
-            m_buffer.resize(had + std::max<qint64>(got, 0));
-            if (got <= 0)
+            if (!SheetReading::appendChunk(m_device, m_buffer, Chunk))
                 m_end = true;
         }
     }

@@ -24,46 +24,51 @@ bool ZipArchive::contains(const QString &name) const
     return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
-QByteArray ZipArchive::read(const QString &name, bool optional) const
+qint64 ZipArchive::locate(const QString &name, bool optional, quint64 *size) const
 {
     const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
         if (optional)
-            return {};
-        fail(m_path, QStringLiteral("缺少 %1。").arg(name));
-    }
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
-        || stat.size > zip_uint64_t(1) << 31)
-        fail(m_path, QStringLiteral("%1 太大或已损坏。").arg(name));
-    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-    if (!file)
-        fail(m_path, QStringLiteral("%1 无法解压。").arg(name));
-    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file, bytes.data(), stat.size);
-    zip_fclose(file);
-    if (got < 0 || zip_uint64_t(got) != stat.size)
-        fail(m_path, QStringLiteral("%1 无法解压。").arg(name));
-    return bytes;
-}
-
-std::unique_ptr<ZipEntryDevice> ZipArchive::open(const QString &name, bool optional) const
-{
-    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index < 0) {
-        if (optional)
-            return {};
+            return -1;
         fail(m_path, QStringLiteral("缺少 %1。").arg(name));
     }
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         fail(m_path, QStringLiteral("%1 太大或已损坏。").arg(name));
+    *size = stat.size;
+    return index;
+}
+
+QByteArray ZipArchive::read(const QString &name, bool optional) const
+{
+    quint64 size = 0;
+    const qint64 index = locate(name, optional, &size);
+    if (index < 0)
+        return {};
+    if (size > quint64(1) << 31) // held whole in one array
+        fail(m_path, QStringLiteral("%1 太大或已损坏。").arg(name));
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         fail(m_path, QStringLiteral("%1 无法解压。").arg(name));
-    auto device = std::make_unique<ZipEntryDevice>(file, stat.size);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, bytes.data(), size);
+    zip_fclose(file);
+    if (got < 0 || zip_uint64_t(got) != size)
+        fail(m_path, QStringLiteral("%1 无法解压。").arg(name));
+    return bytes;
+}
+
+std::unique_ptr<ZipEntryDevice> ZipArchive::open(const QString &name, bool optional) const
+{
+    quint64 size = 0;
+    const qint64 index = locate(name, optional, &size);
+    if (index < 0)
+        return {};
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file)
+        fail(m_path, QStringLiteral("%1 无法解压。").arg(name));
+    auto device = std::make_unique<ZipEntryDevice>(file, size);
     device->open(QIODevice::ReadOnly);
     return device;
 }

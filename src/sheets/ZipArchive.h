@@ -28,6 +28,9 @@ public:
     std::unique_ptr<class ZipEntryDevice> open(const QString &name, bool optional = false) const;
 
 private:
+    // The entry's index with its size known; -1 when it does not exist and optional is set.
+    qint64 locate(const QString &name, bool optional, quint64 *size) const;
+
     QString m_path;
     struct zip *m_zip = nullptr;
 };
