@@ -69,7 +69,8 @@ public:
             return;
         }
         char *at = m_block.data() + m_used;
-        std::memcpy(at, text.data(), std::size_t(text.size()));
+        if (!text.isEmpty()) // an empty or NULL cell has no data pointer to copy from
+            std::memcpy(at, text.data(), std::size_t(text.size()));
         blank(at, at + text.size());
         at[text.size()] = after;
         m_used += std::size_t(text.size()) + 1;
