@@ -1,6 +1,7 @@
 #include "CustomerImport.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
+#include "store/PageCache.h"
 #include "store/Schema.h"
 #include "store/SearchKeys.h"
 #include "store/SqlDialect.h"
@@ -445,6 +446,7 @@ bool run(Connection &connection, const SheetSource &sheet, const std::function<b
     const int total = std::max(dataRows, 0);
     int done = 0, read = 0;
     SheetRow row;
+    const LargePageCache cache(connection);
     connection.begin();
     try {
         const qint64 customersBefore = Import::highestKey(connection, QStringLiteral("CustID"), QStringLiteral("custom"));

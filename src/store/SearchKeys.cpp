@@ -1,4 +1,5 @@
 #include "SearchKeys.h"
+#include "PageCache.h"
 #include "Bulk.h"
 #include "Connection.h"
 #include "DbError.h"
@@ -285,6 +286,7 @@ qint64 repair(Connection &connection, const std::function<void(qint64, qint64)> 
 {
     if (!present(connection) || connection.isReadOnly())
         return 0;
+    const LargePageCache cache(connection);
     qint64 total = 0;
     for (const KeyedTable &table : keyedTables())
         total += rowCount(connection, table.table);

@@ -1,4 +1,5 @@
 #include "ServerDatabase.h"
+#include "PageCache.h"
 #include "Bulk.h"
 #include "Connection.h"
 #include "DbError.h"
@@ -339,9 +340,7 @@ CopyResult copy(const QString &from, const QString &to, bool replace,
         Schema::createDatabase(to);
         try {
             auto target = Connection::open(to);
-            // The new file's pages stay in memory until the commit writes them once,
-            // instead of being written, read back and encrypted again as the indexes grow.
-            target->exec(QStringLiteral("PRAGMA cache_size = -262144"));
+            const LargePageCache cache(*target);
             return copyTables(*source, *target, progress);
         } catch (...) {
             QFile::remove(to);

@@ -49,6 +49,7 @@ private slots:
     void bulkKeysEqualRowKeys();
     void warningAtSave_data();
     void warningAtSave();
+    void groupsOverTheDatabase_data();
     void groupsOverTheDatabase();
     void mergeMovesEverything();
     void mergeRollsBackAtEveryStatement();
@@ -304,18 +305,41 @@ void TestDuplicates::warningAtSave()
     }
 }
 
+// The same groups whether most customers are in them (read by one walk through the table)
+// or few are (read by their ids).
+void TestDuplicates::groupsOverTheDatabase_data()
+{
+    QTest::addColumn<int>("others");
+    QTest::newRow("most customers in groups") << 0;
+    QTest::newRow("few customers in groups") << 40;
+}
+
 void TestDuplicates::groupsOverTheDatabase()
 {
+    QFETCH(int, others);
+    m_db->begin();
+    for (int i = 0; i < others; ++i)
+        m_db->exec(QStringLiteral("insert into custom (CustCode, Company, tel) values (%1, '独有客户%1', '0571-6%2')")
+                       .arg(500 + i)
+                       .arg(i, 7, 10, QLatin1Char('0')));
+    m_db->commit();
+    SearchKeys::repair(*m_db);
     const QList<Duplicates::Group> groups = Duplicates::groups(*m_db);
     QStringList seen;
     for (const Duplicates::Group &group : groups) {
-        QStringList codes;
+        QStringList customers;
         for (const Duplicates::Customer &customer : group.customers)
-            codes.append(customer.custCode.toString());
-        seen.append(codes.join(QLatin1Char(',')) + QLatin1Char(' ') + Duplicates::describe(group.reasons));
+            customers.append(QStringLiteral("%1 %2 %3 (%4)").arg(customer.custCode.toString(), customer.company, customer.category,
+                                                                  Duplicates::describe(customer.matched)));
+        seen.append(customers.join(QStringLiteral("; ")) + QStringLiteral(": ") + Duplicates::describe(group.reasons));
     }
-    // 1 and 4 by name, 1 and 6 by e-mail, 2 and 6 by the mobile written two ways: one chain.
-    QCOMPARE(seen, QStringList{QStringLiteral("1,2,4,6 公司名称、电话、电子邮件")});
+    // 1 and 4 by name, 1 and 6 by e-mail, 2 and 6 by the mobile written two ways: one chain,
+    // each customer marked with what it shares, each category by its name.
+    QCOMPARE(seen, QStringList{QStringLiteral("1 北京华信科技有限公司 华北地区 (公司名称、电子邮件); 2 重庆长江银行 华北地区 (电话); "
+                                              "4 北京 华信科技 华东地区 (公司名称); 6 东方集团 华北地区 (电话、电子邮件): "
+                                              "公司名称、电话、电子邮件")});
+    m_db->exec(QStringLiteral("delete from custom where CustCode>=500"));
+    m_db->exec(QStringLiteral("delete from T_CustKey where CustID not in (select CustID from custom)"));
 }
 
 void TestDuplicates::mergeMovesEverything()

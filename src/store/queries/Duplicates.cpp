@@ -11,6 +11,8 @@
 #include <QSet>
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -47,44 +49,6 @@ Reasons shared(const Keys &a, const Keys &b)
     return reasons;
 }
 
-// What each customer of a group shares with at least one other, as shared() says of a
-// pair, found by counting each key within the group: linear, so a group of thousands of
-// alike names costs no more than its size.
-void markShared(QList<Customer> &customers, const QHash<qint64, Keys> &keysOf)
-{
-    QHash<QString, int> companies, persons, phones, emails;
-    const auto phonesOf = [](const Keys &keys) {
-        QStringList numbers;
-        for (const QString &number : {keys.tel, keys.mobile})
-            if (!number.isEmpty() && !numbers.contains(number))
-                numbers.append(number);
-        return numbers;
-    };
-    for (const Customer &customer : std::as_const(customers)) {
-        const Keys keys = keysOf.value(customer.custId);
-        if (!keys.company.isEmpty())
-            ++companies[keys.company];
-        else if (!keys.person.isEmpty())
-            ++persons[keys.person];
-        for (const QString &number : phonesOf(keys))
-            ++phones[number];
-        if (!keys.email.isEmpty())
-            ++emails[keys.email];
-    }
-    for (Customer &customer : customers) {
-        const Keys keys = keysOf.value(customer.custId);
-        if (!keys.company.isEmpty() && companies.value(keys.company) > 1)
-            customer.matched |= int(Reason::Company);
-        if (keys.company.isEmpty() && !keys.person.isEmpty() && persons.value(keys.person) > 1)
-            customer.matched |= int(Reason::Person);
-        for (const QString &number : phonesOf(keys))
-            if (phones.value(number) > 1)
-                customer.matched |= int(Reason::Phone);
-        if (!keys.email.isEmpty() && emails.value(keys.email) > 1)
-            customer.matched |= int(Reason::Email);
-    }
-}
-
 QString sql(Connection &connection, const QString &programSql)
 {
     return SqlDialect::toEngine(programSql, connection.engine());
@@ -113,90 +77,14 @@ QString joinedCustomers()
                           "left join Cust_Category cc on cc.code=c.Category ");
 }
 
-// Groups of ids linked by shared keys (union-find over the ids).
-class Linker
+// A customer in a run: one of the customers that share one key. The members of a run are
+// noted one after another, so a run is a stretch of the list.
+struct RunMember
 {
-public:
-    void link(qint64 a, qint64 b, Reasons reasons)
-    {
-        const qint64 ra = root(a), rb = root(b);
-        m_reasons[ra] |= reasons;
-        if (ra == rb)
-            return;
-        m_parent[rb] = ra;
-        m_reasons[ra] |= m_reasons.take(rb);
-    }
-    qint64 root(qint64 id)
-    {
-        auto it = m_parent.find(id);
-        if (it == m_parent.end()) {
-            m_parent.insert(id, id);
-            return id;
-        }
-        qint64 top = id;
-        while (m_parent.value(top) != top)
-            top = m_parent.value(top);
-        while (id != top) { // path compression keeps later finds short
-            const qint64 next = m_parent.value(id);
-            m_parent[id] = top;
-            id = next;
-        }
-        return top;
-    }
-    QList<qint64> ids() const { return m_parent.keys(); }
-    Reasons reasonsOf(qint64 root) const { return m_reasons.value(root); }
-
-private:
-    QHash<qint64, qint64> m_parent;
-    QHash<qint64, Reasons> m_reasons;
-};
-
-// One customer's key of one kind.
-struct KeyedId
-{
-    QString key;
     qint64 id = 0;
+    quint32 run = 0;
+    quint8 reason = 0;
 };
-
-// The keys of the customers in groups: only those another customer shares, which is all
-// that tells what each member shares within its group.
-using SharedKeys = QHash<qint64, Keys>;
-
-// Links the customers of each key more than one of them has and notes the key as theirs
-// (in `field`). `next` gives (key, CustID) pairs sorted by key, then by id; a pair repeated
-// (a phone standing as 电话 and as 手机 at one customer) counts once. A key only one
-// customer has costs nothing beyond reading it.
-template <typename Next>
-void linkRuns(Next &&next, Reasons reason, QString Keys::*field, Linker &linker, SharedKeys &keys)
-{
-    KeyedId pair, first;
-    bool open = false, firstNoted = false;
-    qint64 last = 0;
-    const auto note = [&](qint64 id, const QString &key) {
-        Keys &own = keys[id];
-        if ((own.*field).isEmpty() || own.*field == key)
-            own.*field = key;
-        else if (field == &Keys::tel) // both phones of the customer are shared with others
-            own.mobile = key;
-    };
-    while (next(pair)) {
-        if (open && pair.key == first.key) {
-            if (pair.id != last) {
-                if (!firstNoted)
-                    note(first.id, first.key);
-                firstNoted = true;
-                note(pair.id, pair.key);
-                linker.link(first.id, pair.id, reason);
-            }
-            last = pair.id;
-            continue;
-        }
-        first = pair;
-        last = pair.id;
-        open = true;
-        firstNoted = false;
-    }
-}
 
 // (key, CustID) of every customer with a key in that column, sorted by key: one pass over
 // the column's partial index, which holds the id.
@@ -205,54 +93,144 @@ QString keyOrder(const QString &keyColumn)
     return QStringLiteral("select %1, CustID from T_CustKey where %1 is not null order by %1, CustID").arg(keyColumn);
 }
 
-// Reads the pairs a statement gives, one at a time.
+// Reads the pairs a statement gives, one at a time; the key stays the engine's bytes
+// (valid until the next step), so a key only one customer has is never copied.
 class PairReader
 {
 public:
     PairReader(Connection &connection, const QString &statement) : m_rows(connection, sql(connection, statement)) {}
-    bool operator()(KeyedId &pair)
+    bool next()
     {
         if (!m_rows.step())
             return false;
-        pair.key = m_rows.value(0).toString();
-        pair.id = m_rows.value(1).toLongLong();
+        const QByteArrayView key = m_rows.textBytes(0);
+        m_key = std::string_view(key.data(), std::size_t(key.size()));
+        m_id = m_rows.columnInt64(1);
         return true;
     }
+    std::string_view key() const { return m_key; }
+    qint64 id() const { return m_id; }
 
 private:
     Statement m_rows;
+    std::string_view m_key;
+    qint64 m_id = 0;
 };
 
 // Two key-sorted readers as one. Phone keys are digits only, which every collation a
-// server may sort by orders as this comparison does.
+// server may sort by orders as this comparison of bytes does.
 class MergedPairs
 {
 public:
     MergedPairs(PairReader &a, PairReader &b) : m_a(a), m_b(b)
     {
-        m_hasA = m_a(m_headA);
-        m_hasB = m_b(m_headB);
+        m_hasA = m_a.next();
+        m_hasB = m_b.next();
     }
-    bool operator()(KeyedId &pair)
+    bool next()
     {
+        if (m_current) // the reader whose pair was given last moves on
+            (m_current == &m_a ? m_hasA : m_hasB) = m_current->next();
         if (!m_hasA && !m_hasB)
             return false;
-        const bool takeA = m_hasA && (!m_hasB || std::make_pair(QStringView(m_headA.key), m_headA.id)
-                                                     <= std::make_pair(QStringView(m_headB.key), m_headB.id));
-        if (takeA) {
-            pair = m_headA;
-            m_hasA = m_a(m_headA);
-        } else {
-            pair = m_headB;
-            m_hasB = m_b(m_headB);
-        }
+        const bool takeA = m_hasA && (!m_hasB || std::make_pair(m_a.key(), m_a.id()) <= std::make_pair(m_b.key(), m_b.id()));
+        m_current = takeA ? &m_a : &m_b;
         return true;
     }
+    std::string_view key() const { return m_current->key(); }
+    qint64 id() const { return m_current->id(); }
 
 private:
     PairReader &m_a, &m_b;
-    KeyedId m_headA, m_headB;
+    PairReader *m_current = nullptr;
     bool m_hasA = false, m_hasB = false;
+};
+
+// Notes the customers of each key more than one of them has, as a run. `pairs` gives
+// (key, CustID) sorted by key, then by id; a pair repeated (a phone standing as 电话 and
+// as 手机 at one customer) counts once. A key only one customer has costs nothing beyond
+// reading it.
+template <typename Pairs>
+void noteRuns(Pairs &pairs, Reason reason, std::vector<RunMember> &members, quint32 &runs)
+{
+    std::string runKey; // reused: assigning keeps its buffer
+    qint64 first = 0, last = 0;
+    bool open = false, noted = false;
+    while (pairs.next()) {
+        const qint64 id = pairs.id();
+        if (open && pairs.key() == runKey) {
+            if (id != last) {
+                if (!noted) {
+                    ++runs;
+                    members.push_back({first, runs, quint8(reason)});
+                    noted = true;
+                }
+                members.push_back({id, runs, quint8(reason)});
+            }
+            last = id;
+            continue;
+        }
+        runKey.assign(pairs.key());
+        first = last = id;
+        open = true;
+        noted = false;
+    }
+}
+
+// Customers joined into groups through the runs they are in (union-find over positions in
+// the sorted list of the customers noted).
+class Groups
+{
+public:
+    explicit Groups(const std::vector<RunMember> &members)
+    {
+        m_ids.reserve(members.size());
+        for (const RunMember &member : members)
+            m_ids.push_back(member.id);
+        std::sort(m_ids.begin(), m_ids.end());
+        m_ids.erase(std::unique(m_ids.begin(), m_ids.end()), m_ids.end());
+        m_parent.resize(m_ids.size());
+        std::iota(m_parent.begin(), m_parent.end(), 0);
+        m_reasons.assign(m_ids.size(), 0);
+        int runFirst = -1;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const int at = int(std::lower_bound(m_ids.begin(), m_ids.end(), members[i].id) - m_ids.begin());
+            m_reasons[std::size_t(at)] |= members[i].reason;
+            if (i > 0 && members[i - 1].run == members[i].run)
+                join(runFirst, at);
+            else
+                runFirst = at;
+        }
+    }
+    // The customers in groups, sorted.
+    const std::vector<qint64> &ids() const { return m_ids; }
+    // What the customer at that position shares with another in its group.
+    Reasons reasonsAt(std::size_t at) const { return m_reasons[at]; }
+    int groupAt(std::size_t at) { return root(int(at)); }
+
+private:
+    int root(int at)
+    {
+        int top = at;
+        while (m_parent[std::size_t(top)] != top)
+            top = m_parent[std::size_t(top)];
+        while (at != top) { // path compression keeps later finds short
+            const int next = m_parent[std::size_t(at)];
+            m_parent[std::size_t(at)] = top;
+            at = next;
+        }
+        return top;
+    }
+    void join(int a, int b)
+    {
+        const int ra = root(a), rb = root(b);
+        if (ra != rb)
+            m_parent[std::size_t(std::max(ra, rb))] = std::min(ra, rb); // the lowest id stands for its group
+    }
+
+    std::vector<qint64> m_ids;
+    std::vector<int> m_parent;
+    std::vector<quint8> m_reasons;
 };
 
 } // namespace
@@ -333,35 +311,33 @@ QList<Group> groups(Connection &connection)
 {
     if (!SearchKeys::present(connection))
         return {};
-    Linker linker;
-    SharedKeys keysOfShown;
-    PairReader companies(connection, keyOrder(QStringLiteral("CompanyKey")));
-    linkRuns(companies, int(Reason::Company), &Keys::company, linker, keysOfShown);
-    PairReader emails(connection, keyOrder(QStringLiteral("EmailKey")));
-    linkRuns(emails, int(Reason::Email), &Keys::email, linker, keysOfShown);
+    std::vector<RunMember> members;
+    quint32 runs = 0;
+    {
+        PairReader companies(connection, keyOrder(QStringLiteral("CompanyKey")));
+        noteRuns(companies, Reason::Company, members, runs);
+    }
+    {
+        PairReader emails(connection, keyOrder(QStringLiteral("EmailKey")));
+        noteRuns(emails, Reason::Email, members, runs);
+    }
     {
         // A person name counts only between customers without a company name.
         PairReader persons(connection, QStringLiteral("select PersonKey, CustID from T_CustKey where PersonKey is not null "
                                                       "and CompanyKey is null order by PersonKey, CustID"));
-        linkRuns(persons, int(Reason::Person), &Keys::person, linker, keysOfShown);
+        noteRuns(persons, Reason::Person, members, runs);
     }
     {
         // A phone may stand as 电话 at one customer and as 手机 at another.
         PairReader tel(connection, keyOrder(QStringLiteral("TelKey")));
         PairReader mobile(connection, keyOrder(QStringLiteral("MobileKey")));
         MergedPairs phones(tel, mobile);
-        linkRuns(phones, int(Reason::Phone), &Keys::tel, linker, keysOfShown);
+        noteRuns(phones, Reason::Phone, members, runs);
     }
+    Groups linked(members);
+    members = {};
+    const std::vector<qint64> &ids = linked.ids();
 
-    QHash<qint64, QList<qint64>> members;
-    for (qint64 id : linker.ids())
-        members[linker.root(id)].append(id);
-    QHash<qint64, Customer> shown;
-    QList<qint64> wanted;
-    for (auto it = members.cbegin(); it != members.cend(); ++it)
-        if (it.value().size() > 1)
-            wanted += it.value();
-    std::sort(wanted.begin(), wanted.end()); // in key order the reads go through the file once
     // The customers of the groups, their categories named from one read of the small
     // category table.
     QHash<QString, QString> categoryNames;
@@ -371,39 +347,77 @@ QList<Group> groups(Connection &connection)
             if (!categories.value(1).isNull())
                 categoryNames.insert(categories.value(0).toString(), categories.value(1).toString());
     }
-    // In slices of sorted keys: a statement each, so that the engine takes its read lock
-    // once per slice and walks the file in order.
-    for (qsizetype from = 0; from < wanted.size(); from += 500) {
-        QStringList ids;
-        for (qint64 id : wanted.mid(from, 500))
-            ids.append(QString::number(id));
-        Statement rows(connection, sql(connection, QStringLiteral("select CustID, CustCode, Company, Category from custom "
-                                                                  "where CustID in (")
-                                                       + ids.join(QLatin1Char(',')) + QStringLiteral(") order by CustID")));
+    std::vector<Customer> customers(ids.size());
+    std::vector<bool> found(ids.size(), false);
+    // Rows come in id order; each is taken where it stands in the sorted ids.
+    const auto take = [&](Statement &rows, std::size_t at, std::size_t to) {
         while (rows.step()) {
-            Customer customer;
-            customer.custId = rows.value(0).toLongLong();
+            const qint64 id = rows.columnInt64(0);
+            while (at < to && ids[at] < id)
+                ++at;
+            if (at == to)
+                break;
+            if (ids[at] != id)
+                continue;
+            Customer &customer = customers[at];
+            customer.custId = id;
             customer.custCode = rows.value(1);
             customer.company = rows.value(2).toString();
             const QString category = rows.value(3).toString();
             customer.category = categoryNames.value(category, category);
-            shown.insert(customer.custId, customer);
+            customer.matched = linked.reasonsAt(at);
+            found[at] = true;
+        }
+    };
+    const QString columns = QStringLiteral("select CustID, CustCode, Company, Category from custom ");
+    Statement count(connection, sql(connection, QStringLiteral("select count(*) from custom")));
+    count.step();
+    if (qint64(ids.size()) * 4 > count.columnInt64(0)) {
+        // Most customers are in groups: one walk through the table costs less than
+        // finding each of them.
+        Statement rows(connection, sql(connection, columns + QStringLiteral("order by CustID")));
+        take(rows, 0, ids.size());
+    } else {
+        // In slices of sorted keys: a statement each, so that the engine takes its read
+        // lock once per slice and walks the file in order.
+        constexpr std::size_t Slice = 2000;
+        for (std::size_t from = 0; from < ids.size(); from += Slice) {
+            const std::size_t to = std::min(ids.size(), from + Slice);
+            QString list;
+            list.reserve(int(to - from) * 8);
+            for (std::size_t i = from; i < to; ++i) {
+                if (i > from)
+                    list += QLatin1Char(',');
+                list += QString::number(ids[i]);
+            }
+            Statement rows(connection, sql(connection, columns + QStringLiteral("where CustID in (%1) order by CustID").arg(list)));
+            take(rows, from, to);
         }
     }
+    // Groups in the order of their first customer: a group's lowest id stands for it.
     QList<Group> result;
-    for (auto it = members.begin(); it != members.end(); ++it) {
-        if (it.value().size() < 2)
-            continue;
-        std::sort(it.value().begin(), it.value().end());
-        Group group;
-        group.reasons = linker.reasonsOf(it.key());
-        for (qint64 id : it.value())
-            if (shown.contains(id))
-                group.customers.append(shown.value(id));
-        markShared(group.customers, keysOfShown);
-        if (group.customers.size() > 1)
-            result.append(group);
+    std::vector<int> groupOf(ids.size(), -1);
+    std::vector<int> sizes;
+    for (std::size_t at = 0; at < ids.size(); ++at) {
+        const auto top = std::size_t(linked.groupAt(at));
+        if (groupOf[top] < 0) {
+            groupOf[top] = int(sizes.size());
+            sizes.push_back(0);
+        }
+        ++sizes[std::size_t(groupOf[top])];
     }
+    result.resize(qsizetype(sizes.size()));
+    for (std::size_t g = 0; g < sizes.size(); ++g)
+        result[qsizetype(g)].customers.reserve(sizes[g]);
+    for (std::size_t at = 0; at < ids.size(); ++at) {
+        const auto top = std::size_t(linked.groupAt(at));
+        Group &group = result[groupOf[top]];
+        group.reasons |= linked.reasonsAt(at);
+        if (found[at])
+            group.customers.append(std::move(customers[at]));
+    }
+    // A customer deleted while the keys were read leaves its group smaller.
+    result.removeIf([](const Group &group) { return group.customers.size() < 2; });
     std::sort(result.begin(), result.end(),
               [](const Group &a, const Group &b) { return a.customers.first().custId < b.customers.first().custId; });
     return result;
