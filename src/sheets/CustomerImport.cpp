@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 #include <QSet>
 
 namespace CustomerImport {
@@ -446,11 +447,14 @@ bool run(Connection &connection, const SheetSource &sheet, const std::function<b
     const int total = std::max(dataRows, 0);
     int done = 0, read = 0;
     SheetRow row;
-    const LargePageCache cache(connection);
+    std::optional<LargePageCache> cache;
     connection.begin();
     try {
         const qint64 customersBefore = Import::highestKey(connection, QStringLiteral("CustID"), QStringLiteral("custom"));
         const qint64 contactsBefore = Import::highestKey(connection, QStringLiteral("ContactID"), QStringLiteral("contact"));
+        // Enough for the indexes' pages most rows touch, while a long sheet's import still
+        // takes memory that does not grow with its rows.
+        cache.emplace(connection, 32);
         writer = std::make_unique<Import::RowWriter>(connection, p.customColumns, p.contactColumns);
         QStringList customValues, contactValues;
         QList<bool> filledColumns;
@@ -494,6 +498,7 @@ bool run(Connection &connection, const SheetSource &sheet, const std::function<b
         SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Customers, customersBefore + 1);
         SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Contacts, contactsBefore + 1);
         Import::recordImported(connection, customersBefore + 1, QStringLiteral("导入"));
+        cache->restore();
         connection.commit();
     } catch (const DbError &error) {
         // A row a server refused may be told a few rows after it was written.

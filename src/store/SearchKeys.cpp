@@ -286,7 +286,7 @@ qint64 repair(Connection &connection, const std::function<void(qint64, qint64)> 
 {
     if (!present(connection) || connection.isReadOnly())
         return 0;
-    const LargePageCache cache(connection);
+    const LargePageCache cache(connection, 256);
     qint64 total = 0;
     for (const KeyedTable &table : keyedTables())
         total += rowCount(connection, table.table);

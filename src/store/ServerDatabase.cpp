@@ -340,7 +340,7 @@ CopyResult copy(const QString &from, const QString &to, bool replace,
         Schema::createDatabase(to);
         try {
             auto target = Connection::open(to);
-            const LargePageCache cache(*target);
+            const LargePageCache cache(*target, 256);
             return copyTables(*source, *target, progress);
         } catch (...) {
             QFile::remove(to);
