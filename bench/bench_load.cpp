@@ -5,9 +5,10 @@
 // against the raw text of the cells, and kehu-cli's full select against raw stepping
 // that writes the same text and against the engine's own shell (sqlcipher) printing the
 // same bytes, whole process against whole process. The same for a category click and a
-// quick search. Default 1,000,000 customers with 2,000,000 contacts (--rows N for another
-// number, --repeat N runs of each, default 5, the median counts; --keep PATH keeps the
-// generated file for the next run).
+// quick search; a click on a column's title against sorting the same texts in a vector.
+// Default 1,000,000 customers with 2,000,000 contacts (--rows N for another number,
+// --repeat N runs of each, default 5, the median counts; --keep PATH keeps the generated
+// file for the next run; --only WORDS runs just the load whose name holds them).
 #include "BenchData.h"
 #include "RawEngine.h"
 #include "store/Connection.h"
@@ -15,6 +16,7 @@
 #include "store/Schema.h"
 #include "store/SqlDialect.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -265,6 +267,45 @@ int main(int argc, char **argv)
             ratio("kehu-cli against the sqlcipher shell (ms)", median(cliRuns), median(shellRuns), "<= 1.0");
             std::printf("    %-40s %10s\n", "the same bytes printed", sameBytes ? "yes" : "NO");
         }
+    }
+    // A click on the company column's title after a root click: the loaded rows sorted in
+    // memory, against sorting the same texts in a plain vector by the same rule (keys of
+    // the Chinese collation without regard to case, a stable sort of the positions).
+    if (only.isEmpty() || QStringLiteral("sort click").contains(only)) {
+        list.close();
+        load(list, QStringLiteral("Select * from custom"));
+        const int company = list.fieldIndex(QStringLiteral("Company"));
+        std::vector<QString> texts;
+        texts.reserve(size_t(list.recordCount()));
+        for (int row = 0; row < list.recordCount(); ++row)
+            texts.push_back(list.value(row, company).toString());
+        std::vector<double> vectorRuns, ourRuns;
+        for (int r = 0; r < repeats; ++r) {
+            QElapsedTimer t;
+            t.start();
+            {
+                QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+                collator.setCaseSensitivity(Qt::CaseInsensitive);
+                std::vector<QCollatorSortKey> keys;
+                keys.reserve(texts.size());
+                for (const QString &text : texts)
+                    keys.push_back(collator.sortKey(text));
+                std::vector<size_t> order(keys.size());
+                for (size_t i = 0; i < order.size(); ++i)
+                    order[i] = i;
+                std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+            }
+            vectorRuns.push_back(double(t.nsecsElapsed()) / 1e6);
+            list.setSort(QString());
+            t.restart();
+            list.setSort(QStringLiteral("Company"));
+            ourRuns.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::sort(vectorRuns.begin(), vectorRuns.end());
+        std::sort(ourRuns.begin(), ourRuns.end());
+        std::printf("  sort click: Company, %d rows\n", list.recordCount());
+        ratio("sort by a column click (ms, against a vector)", ourRuns[ourRuns.size() / 2], vectorRuns[vectorRuns.size() / 2],
+              "<= 1.5");
     }
     return 0;
 }
