@@ -24,6 +24,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,7 @@ private slots:
     void importDuplicates_data();
     void importDuplicates();
     void importDuplicatesAcrossLongSheet();
+    void sheetKeysLeaveWritersFree();
     void screenshots();
 
 private:
@@ -487,6 +489,38 @@ void TestDuplicates::importDuplicates()
 // The rows of a long file, read as a stream, are still compared over the whole sheet: a
 // row far down that repeats the phone of the first one, and rows in the middle like a
 // stored customer, form their groups, and nothing is stored by looking.
+// While an import's rows are compared, another workstation on the same file saves at once:
+// the rows' table takes no lock on the database, before or after the stored keys are read.
+// And nothing of the table is left when the check is over.
+void TestDuplicates::sheetKeysLeaveWritersFree()
+{
+    if (m_db->engine() != SqlEngine::Sqlite)
+        QSKIP("a server's readers and writers never wait for each other");
+    auto other = Connection::open(m_db->path());
+    const auto otherSaves = [&other](int code) {
+        QElapsedTimer waited;
+        waited.start();
+        other->begin();
+        other->exec(QStringLiteral("insert into custom (CustCode, Company) values (%1, '另一台电脑的客户%1')").arg(code));
+        other->commit();
+        return waited.elapsed();
+    };
+    {
+        Duplicates::SheetKeys keys(*m_db);
+        for (int row = 2; row < 200; ++row)
+            keys.add(row, {QStringLiteral("表中客户%1").arg(row), QString(), QStringLiteral("0571-8%1").arg(row, 7, 10, QLatin1Char('0')),
+                           QString(), QString()});
+        keys.add(200, {QStringLiteral("北京华信科技股份有限公司"), QString(), QString(), QString(), QString()});
+        QVERIFY(otherSaves(700) < 1000); // the engine waits for a lock far longer than this
+        QCOMPARE(keys.rowsLikeStored(), QList<int>{200});
+        QVERIFY(otherSaves(701) < 1000);
+        QCOMPARE(keys.candidate(200).company, QStringLiteral("北京华信科技股份有限公司"));
+    }
+    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from sqlite_temp_master where name like '%SheetKey%'")), 0);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from custom where CustCode in (700, 701)")), 2);
+}
+
 void TestDuplicates::importDuplicatesAcrossLongSheet()
 {
     QTemporaryDir folder;

@@ -479,11 +479,22 @@ const char *const SheetKeyColumns[] = {"CompanyKey", "PersonKey", "TelKey", "Mob
 SheetKeys::SheetKeys(Connection &connection) : m_connection(connection)
 {
     m_withStored = SearchKeys::present(connection);
+    const bool file = connection.engine() == SqlEngine::Sqlite;
     temporaryOnDisk(connection, true);
     try {
-        connection.begin();
-        // The columns take the types of the stored keys', so that they compare alike.
-        connection.exec(sql(connection, m_withStored
+        // On a file a deferred transaction whose statements touch only the temporary table
+        // takes no lock on the database: other workstations save while the rows go in.
+        // (An immediate one would hold every writer off for as long as the sheet is read.)
+        if (file) {
+            connection.exec(QStringLiteral("begin"));
+            // Left by a check whose ending failed (the connection lives on).
+            connection.exec(QStringLiteral("drop table if exists temp.T_SheetKey"));
+        } else {
+            connection.begin();
+        }
+        // On a server the columns take the types of the stored keys', so that they
+        // compare alike; a file compares texts alike whatever their declared type.
+        connection.exec(sql(connection, m_withStored && !file
             ? QStringLiteral("create temp table T_SheetKey as select CustID as RowNo, SrcCompany as Company, "
                              "SrcPerson as Person, SrcTel as Tel, SrcMobile as Mobile, SrcEmail as Email, CompanyKey, "
                              "PersonKey, TelKey, MobileKey, EmailKey from T_CustKey where 1=0")
@@ -507,6 +518,17 @@ SheetKeys::SheetKeys(Connection &connection) : m_connection(connection)
     }
 }
 
+void SheetKeys::settle()
+{
+    // On a file the rows' transaction ends before the stored keys are read: a read inside
+    // it would keep the database's shared lock, and with it every writer's commit, until
+    // the check is over. The temporary table outlives the transaction.
+    if (m_connection.engine() != SqlEngine::Sqlite || !m_connection.inTransaction())
+        return;
+    m_insert.reset();
+    m_connection.commit();
+}
+
 void SheetKeys::finish()
 {
     if (m_finished)
@@ -515,6 +537,8 @@ void SheetKeys::finish()
     m_insert.reset();
     if (m_connection.inTransaction())
         m_connection.rollback(); // the table goes with the transaction
+    else
+        m_connection.exec(QStringLiteral("drop table if exists temp.T_SheetKey"));
     temporaryOnDisk(m_connection, false);
 }
 
@@ -547,6 +571,7 @@ void SheetKeys::add(int row, const Candidate &candidate)
 
 QList<int> SheetKeys::rowsLikeStored()
 {
+    settle();
     QList<int> rows;
     if (!m_withStored)
         return rows;
@@ -568,6 +593,7 @@ QList<int> SheetKeys::rowsLikeStored()
 
 QHash<int, int> SheetKeys::earlierRows()
 {
+    settle();
     // Of every key that more than one row has, its first row; a row's earlier row is the
     // first of the first rows of its keys, where that is not the row itself. Each kind of
     // key is read in the order of its index, so the rows of a key come together: a
@@ -603,6 +629,7 @@ QHash<int, int> SheetKeys::earlierRows()
 
 Candidate SheetKeys::candidate(int row)
 {
+    settle();
     Statement found(m_connection, sql(m_connection, QStringLiteral(
         "select Company, Person, Tel, Mobile, Email from T_SheetKey where RowNo=:RowNo")));
     found.bind(1, row);

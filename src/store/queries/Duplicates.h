@@ -60,8 +60,11 @@ QList<int> likeEarlier(const QList<Candidate> &candidates);
 // The rows of a sheet being imported, compared with the stored customers and with each
 // other as likelyOf() and likeEarlier() compare them. Their texts and keys are held by the
 // engine in a temporary table (on the disk, for a file), so a sheet of any length costs
-// the same memory. The table lives in a transaction begun here and rolled back when the
-// object goes: nothing of it is ever stored. Throws DbError.
+// the same memory. Nothing of it is ever stored: on a server the table lives in a
+// transaction begun here and rolled back when the object goes; on a file the rows go in by
+// a transaction that touches only the connection's temporary storage, so other
+// workstations go on saving while a long sheet is read, and the table is dropped when the
+// object goes. Throws DbError.
 class SheetKeys
 {
 public:
@@ -78,11 +81,13 @@ public:
     QHash<int, int> earlierRows();
     // The texts a row was added with.
     Candidate candidate(int row);
-    // Drops the table (rolls the transaction back) and leaves the connection as it was;
-    // done by the destructor too, where a failure cannot be told.
+    // Drops the table and leaves the connection as it was; done by the destructor too,
+    // where a failure cannot be told.
     void finish();
 
 private:
+    void settle(); // ends the rows' transaction on a file; add() is done with then
+
     Connection &m_connection;
     std::unique_ptr<Statement> m_insert;
     bool m_withStored = false;
