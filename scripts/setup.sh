@@ -23,8 +23,9 @@ PACKAGES=(
   # the Unihan readings (unicode-data, bzip2-compressed) the build turns into the pinyin
   # table of the search keys; bzip2 unpacks them at build time
   unicode-data bzip2
-  # the virtual display run.sh starts without a desktop
-  xvfb xauth
+  # the virtual display run.sh starts without a desktop; a private session bus with the
+  # accessibility bus, for the tests that listen to the grid as a screen reader would
+  xvfb xauth dbus at-spi2-core
   # fuzzing and the sanitizer runtimes clang links (libclang-rt-14-dev is only recommended
   # by clang-14, and without it the fuzz targets fail to link)
   clang libfuzzer-14-dev libclang-rt-14-dev

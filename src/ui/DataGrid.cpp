@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 #include "DatasetModel.h"
+#include "GridAccessibility.h"
 #include "Guarded.h"
 #include "store/Dataset.h"
 
@@ -192,6 +193,7 @@ private:
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent), m_model(new DatasetModel(nullptr, this)), m_footer(new GridFooter(this))
 {
+    GridAccessibility::install();
     setHorizontalHeader(new SortMarkHeader(this));
     setModel(m_model);
     setItemDelegate(new GridDelegate(this));
@@ -312,6 +314,15 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     guarded(this, [&] { rows->setCurrentRow(current.row()); });
     if (rows->currentRow() != current.row())
         followDataset(rows->currentRow()); // the move was refused (a row failed to post)
+}
+
+void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // QTableView lists every index of the change to announce its first cell: a million
+    // rows times the columns for Ctrl+A on a long list. The first range's corner is the
+    // same cell.
+    GridAccessibility::announceSelection(this, selected, deselected);
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 QList<int> DataGrid::selectedRows() const
