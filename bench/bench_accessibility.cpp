@@ -11,8 +11,10 @@
 // (identifier, text, place, state) at the top and in the middle of the list, and that the
 // texts are the grid's; the memory left after a client read 20,000 cells; a walk of the
 // first rows' children, per child, against the first thousand rows (a walk that slows as
-// it goes shows as a ratio above 1). The client's reads are made in the process: the
-// bus's round trips come on top and are the bridge's, not the program's.
+// it goes shows as a ratio above 1). Then the same reads of the same rows in a plain
+// QTableView, whose interface is Qt's own: what the grid had before it had its own.
+// The client's reads are made in the process: the bus's round trips come on top and are
+// the bridge's, not the program's.
 // Default 1,000,000 customers (--rows N), --repeat N loads of each kind (default 3, the
 // median counts), --keep PATH keeps the generated file for the next run.
 #include "BenchData.h"
@@ -28,6 +30,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
+#include <QTableView>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTextStream>
@@ -36,6 +39,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -118,7 +122,7 @@ struct ScreenRead
 
 // What a screen reader asks to present the screen: every visible cell's identifier,
 // text, place and state, through the table interface.
-ScreenRead readScreen(DataGrid &grid)
+ScreenRead readScreen(QTableView &grid)
 {
     ScreenRead read;
     QElapsedTimer t;
@@ -144,7 +148,7 @@ ScreenRead readScreen(DataGrid &grid)
     return read;
 }
 
-double selectAllMs(DataGrid &grid)
+double selectAllMs(QTableView &grid)
 {
     grid.clearSelection();
     QApplication::processEvents();
@@ -158,7 +162,7 @@ double selectAllMs(DataGrid &grid)
 
 // The bridge's answer to "your children", for the first `rows` rows: each child and its
 // identifier. Returns milliseconds per thousand children.
-double walkMsPerThousand(DataGrid &grid, int rows)
+double walkMsPerThousand(QTableView &grid, int rows)
 {
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
     const int children = std::min(table->childCount(), (rows + 1) * (grid.model()->columnCount() + 1));
@@ -170,10 +174,25 @@ double walkMsPerThousand(DataGrid &grid, int rows)
     return children > 0 ? double(t.nsecsElapsed()) / 1e6 / children * 1000 : 0;
 }
 
+// Memory a client's reading leaves behind: `cells` cells read, one after another.
+double megabytesAfterReading(QTableView &grid, int cells)
+{
+    const qint64 before = residentBytes();
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+    const int columns = std::max(1, table->columnCount());
+    int read = 0;
+    for (int r = 0; r < table->rowCount() && read < cells; ++r)
+        for (int c = 0; c < columns && read < cells; ++c, ++read)
+            table->cellAt(r, c)->text(QAccessible::Name);
+    return double(residentBytes() - before) / (1024 * 1024);
+}
+
 void row(const char *what, double ours, double base, const char *baseName, const char *goal)
 {
-    std::printf("    %-46s %10.2f  %-9s %10.2f  ratio %6.2f  (goal %s)\n", what, ours, baseName, base,
-                base > 0 ? ours / base : 0.0, goal);
+    std::printf("    %-46s %10.2f  %-9s %10.2f  ratio %6.2f", what, ours, baseName, base, base > 0 ? ours / base : 0.0);
+    if (*goal)
+        std::printf("  (goal %s)", goal);
+    std::printf("\n");
 }
 
 } // namespace
@@ -181,6 +200,7 @@ void row(const char *what, double ours, double base, const char *baseName, const
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     int customers = 1000000;
     int repeats = 3;
     QString kept;
@@ -300,17 +320,9 @@ int main(int argc, char **argv)
         allOn.push_back(selectAllMs(*grid));
     row("Ctrl+A (ms)", median(allOn), median(allOff), "unheard", "ratio ~1");
 
-    // Memory a client's reading leaves behind: 20,000 cells read, one after another.
-    const qint64 before = residentBytes();
-    QAccessibleTableInterface *cells = QAccessible::queryAccessibleInterface(grid)->tableInterface();
-    const int readRows = std::min(cells->rowCount(), 20000 / std::max(1, cells->columnCount()) + 1);
-    int read = 0;
-    for (int r = 0; r < readRows && read < 20000; ++r)
-        for (int c = 0; c < cells->columnCount() && read < 20000; ++c, ++read)
-            cells->cellAt(r, c)->text(QAccessible::Name);
-    std::printf("    memory left after reading %d cells: %.2f MB, %d cells kept (at most %d)\n", read,
-                double(residentBytes() - before) / (1024 * 1024), GridAccessibility::keptCells(grid),
-                GridAccessibility::MaxCells);
+    const double gridMegabytes = megabytesAfterReading(*grid, 20000);
+    std::printf("    memory left after reading 20000 cells: %.2f MB, %d cells kept (at most %d)\n", gridMegabytes,
+                GridAccessibility::keptCells(grid), GridAccessibility::MaxCells);
 
     const int walkRows = std::min(20000, grid->model()->rowCount());
     const double firstThousand = walkMsPerThousand(*grid, std::min(1000, walkRows));
@@ -318,6 +330,32 @@ int main(int argc, char **argv)
     char what[80];
     std::snprintf(what, sizeof what, "children of %d rows, per 1000 (ms)", walkRows);
     row(what, whole, firstThousand, "1000 rows", "ratio ~1: no slower per child as it goes");
-    QAccessible::installUpdateHandler(nullptr);
-    return 0;
+
+    // The same rows in a plain QTableView, which has Qt's own table interface: what the
+    // grid had before it had its own.
+    {
+        std::printf("  the same rows in a plain QTableView (Qt's own table interface)\n");
+        grid->clearSelection();
+        QTableView plain;
+        plain.setModel(grid->model());
+        plain.setSelectionBehavior(QAbstractItemView::SelectRows);
+        plain.resize(1366, 768);
+        plain.show();
+        QApplication::processEvents();
+        const ScreenRead qtScreen = readScreen(plain);
+        std::printf("    visible cells read at the top: %d in %.1f ms\n", qtScreen.cells, qtScreen.ms);
+        plain.setFocus();
+        row("Ctrl+A (ms)", selectAllMs(plain), median(allOn), "the grid", "");
+        row("memory left after reading 20000 cells (MB)", megabytesAfterReading(plain, 20000), gridMegabytes, "the grid", "");
+        // Fewer rows: Qt's walk slows down as it goes.
+        const int qtRows = std::min(2000, grid->model()->rowCount());
+        const double qtFirst = walkMsPerThousand(plain, std::min(1000, qtRows));
+        const double qtWhole = walkMsPerThousand(plain, qtRows);
+        std::snprintf(what, sizeof what, "children of %d rows, per 1000 (ms)", qtRows);
+        row(what, qtWhole, qtFirst, "1000 rows", "");
+        // Qt's interface lets go of its cells one persistent index at a time, which after
+        // these reads takes minutes: the run ends here without tearing the view down.
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
 }
