@@ -5,7 +5,7 @@
 # offscreen platform, where nothing listens.
 set -euo pipefail
 if command -v dbus-run-session >/dev/null && command -v xvfb-run >/dev/null && command -v dbus-send >/dev/null \
-    && [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
+    && [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] && dbus-run-session -- true 2>/dev/null; then
   # The bridge only watches for the accessibility bus; a desktop session starts it, here a
   # first call to it does.
   exec dbus-run-session -- xvfb-run -a bash -c '
