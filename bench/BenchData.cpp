@@ -1,8 +1,12 @@
 #include "BenchData.h"
 #include "store/Connection.h"
+#include "store/Dataset.h"
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 #include <QRandomGenerator>
@@ -88,6 +92,70 @@ double BenchData::medianMs(int repeat, const std::function<void()> &work)
         work();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
+}
+
+qint64 BenchData::residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
+double BenchData::median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Opens the list as the browser does and lets the event loop run until every row is in,
+// noting when the first rows were there and the longest gap between two loop turns. The
+// loop sleeps between events as a window's does: a loop that spun would keep a second
+// core busy, and on a two-core machine the reader thread would then compete with it.
+BenchData::LoadRun BenchData::loadInBackground(Dataset &list, const QString &programSql)
+{
+    list.close();
+    list.setSql(programSql);
+    const qint64 before = residentBytes();
+    LoadRun run;
+    QElapsedTimer t, gap;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    int rowsAtLastTurn = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double blockMs = double(gap.nsecsElapsed()) / 1e6;
+        if (blockMs > run.longestBlockMs) {
+            run.longestBlockMs = blockMs;
+            run.rowsBeforeBlock = rowsAtLastTurn;
+            run.rowsAfterBlock = list.recordCount();
+        }
+        rowsAtLastTurn = list.recordCount();
+        gap.restart();
+    });
+    const QMetaObject::Connection firstRows = QObject::connect(&list, &Dataset::rowsAppended, [&] {
+        if (run.firstRowsMs == 0)
+            run.firstRowsMs = double(t.nsecsElapsed()) / 1e6;
+    });
+    QEventLoop loop;
+    QObject::connect(&list, &Dataset::loadFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&list, &Dataset::loadFailed, &loop, &QEventLoop::quit);
+    t.start();
+    gap.start(); // open() itself counts: the window is held while it runs
+    list.open();
+    if (list.recordCount() > 0)
+        run.firstRowsMs = double(t.nsecsElapsed()) / 1e6;
+    tick.start();
+    if (list.isLoading())
+        loop.exec();
+    run.fullMs = double(t.nsecsElapsed()) / 1e6;
+    QObject::disconnect(firstRows);
+    QObject::disconnect(&list, nullptr, &loop, nullptr);
+    if (run.firstRowsMs == 0)
+        run.firstRowsMs = run.fullMs;
+    run.bytes = list.heldBytes();
+    run.residentBytes = residentBytes() - before;
+    return run;
 }

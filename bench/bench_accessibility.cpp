@@ -35,7 +35,6 @@
 #include <QProcessEnvironment>
 #include <QTextStream>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -43,23 +42,6 @@
 #include <vector>
 
 namespace {
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The listener: what the bridge reads for every event it forwards.
 qint64 eventsHeard = 0;
@@ -70,47 +52,6 @@ void listen(QAccessibleEvent *event)
         QAccessible::uniqueId(face);
         face->text(QAccessible::Name);
     }
-}
-
-struct Load
-{
-    double firstRowsMs = 0, fullMs = 0, longestStallMs = 0;
-};
-
-// Opens the list in the grid as the browser does, the loop sleeping between events as a
-// window's does, and notes the longest gap between two turns of the loop.
-Load load(Dataset &list, const QString &sql)
-{
-    list.close();
-    list.setSql(sql);
-    Load run;
-    QElapsedTimer t, gap;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        run.longestStallMs = std::max(run.longestStallMs, double(gap.nsecsElapsed()) / 1e6);
-        gap.restart();
-    });
-    const auto first = QObject::connect(&list, &Dataset::rowsAppended, [&] {
-        if (run.firstRowsMs == 0)
-            run.firstRowsMs = double(t.nsecsElapsed()) / 1e6;
-    });
-    QEventLoop loop;
-    QObject::connect(&list, &Dataset::loadFinished, &loop, &QEventLoop::quit);
-    QObject::connect(&list, &Dataset::loadFailed, &loop, &QEventLoop::quit);
-    t.start();
-    gap.start();
-    list.open();
-    tick.start();
-    if (list.isLoading())
-        loop.exec();
-    run.fullMs = double(t.nsecsElapsed()) / 1e6;
-    QObject::disconnect(first);
-    QObject::disconnect(&list, nullptr, &loop, nullptr);
-    if (run.firstRowsMs == 0)
-        run.firstRowsMs = run.fullMs;
-    return run;
 }
 
 struct ScreenRead
@@ -177,14 +118,14 @@ double walkMsPerThousand(QTableView &grid, int rows)
 // Memory a client's reading leaves behind: `cells` cells read, one after another.
 double megabytesAfterReading(QTableView &grid, int cells)
 {
-    const qint64 before = residentBytes();
+    const qint64 before = BenchData::residentBytes();
     QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
     const int columns = std::max(1, table->columnCount());
     int read = 0;
     for (int r = 0; r < table->rowCount() && read < cells; ++r)
         for (int c = 0; c < columns && read < cells; ++c, ++read)
             table->cellAt(r, c)->text(QAccessible::Name);
-    return double(residentBytes() - before) / (1024 * 1024);
+    return double(BenchData::residentBytes() - before) / (1024 * 1024);
 }
 
 void row(const char *what, double ours, double base, const char *baseName, const char *goal)
@@ -247,8 +188,8 @@ int main(int argc, char **argv)
         // The second process: the same loads and Ctrl+A with nobody listening.
         std::printf("listening %d\n", QAccessible::isActive() ? 1 : 0);
         for (int r = 0; r < repeats; ++r) {
-            const Load run = load(list, sql);
-            std::printf("load %.3f %.3f\n", run.firstRowsMs, run.longestStallMs);
+            const BenchData::LoadRun run = BenchData::loadInBackground(list, sql);
+            std::printf("load %.3f %.3f\n", run.firstRowsMs, run.longestBlockMs);
         }
         grid->setFocus();
         for (int r = 0; r < repeats; ++r)
@@ -298,12 +239,12 @@ int main(int argc, char **argv)
                 customers, repeats);
     std::vector<double> stallsOn, firstOn, allOn;
     for (int r = 0; r < repeats; ++r) {
-        const Load on = load(list, sql);
-        stallsOn.push_back(on.longestStallMs);
+        const BenchData::LoadRun on = BenchData::loadInBackground(list, sql);
+        stallsOn.push_back(on.longestBlockMs);
         firstOn.push_back(on.firstRowsMs);
     }
-    row("longest stall while loading (ms)", median(stallsOn), median(stallsOff), "unheard", "<= 50 ms, ratio ~1");
-    row("first rows (ms)", median(firstOn), median(firstOff), "unheard", "ratio ~1");
+    row("longest stall while loading (ms)", BenchData::median(stallsOn), BenchData::median(stallsOff), "unheard", "<= 50 ms, ratio ~1");
+    row("first rows (ms)", BenchData::median(firstOn), BenchData::median(firstOff), "unheard", "ratio ~1");
     std::printf("    events heard: %lld\n", eventsHeard);
     QApplication::processEvents();
     const ScreenRead atTop = readScreen(*grid);
@@ -318,7 +259,7 @@ int main(int argc, char **argv)
     grid->setFocus();
     for (int r = 0; r < repeats; ++r)
         allOn.push_back(selectAllMs(*grid));
-    row("Ctrl+A (ms)", median(allOn), median(allOff), "unheard", "ratio ~1");
+    row("Ctrl+A (ms)", BenchData::median(allOn), BenchData::median(allOff), "unheard", "ratio ~1");
 
     const double gridMegabytes = megabytesAfterReading(*grid, 20000);
     std::printf("    memory left after reading 20000 cells: %.2f MB, %d cells kept (at most %d)\n", gridMegabytes,
@@ -345,7 +286,7 @@ int main(int argc, char **argv)
         const ScreenRead qtScreen = readScreen(plain);
         std::printf("    visible cells read at the top: %d in %.1f ms\n", qtScreen.cells, qtScreen.ms);
         plain.setFocus();
-        row("Ctrl+A (ms)", selectAllMs(plain), median(allOn), "the grid", "");
+        row("Ctrl+A (ms)", selectAllMs(plain), BenchData::median(allOn), "the grid", "");
         row("memory left after reading 20000 cells (MB)", megabytesAfterReading(plain, 20000), gridMegabytes, "the grid", "");
         // Fewer rows: Qt's walk slows down as it goes.
         const int qtRows = std::min(2000, grid->model()->rowCount());

@@ -31,15 +31,6 @@
 
 namespace {
 
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
-}
-
 struct RawRun
 {
     double ms = 0;
@@ -73,64 +64,6 @@ RawRun stepRaw(const RawEngine &engine, const QString &programSql, int limit = 0
     }
     sqlite3_finalize(stmt);
     run.ms = double(t.nsecsElapsed()) / 1e6;
-    return run;
-}
-
-struct LoadRun
-{
-    double firstRowsMs = 0, fullMs = 0, longestBlockMs = 0;
-    int rowsBeforeBlock = 0, rowsAfterBlock = 0; // where in the load the longest block fell
-    qint64 bytes = 0;         // what the dataset holds for the rows
-    qint64 residentBytes = 0; // growth of the process, allocator included
-};
-
-// Opens the list as the browser does and lets the event loop run until every row is in,
-// noting when the first rows were there and the longest gap between two loop turns. The
-// loop sleeps between events as a window's does: a loop that spun would keep a second
-// core busy, and on a two-core machine the reader thread would then compete with it.
-LoadRun load(Dataset &list, const QString &programSql)
-{
-    list.close();
-    list.setSql(programSql);
-    const qint64 before = residentBytes();
-    LoadRun run;
-    QElapsedTimer t, gap;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    int rowsAtLastTurn = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const double blockMs = double(gap.nsecsElapsed()) / 1e6;
-        if (blockMs > run.longestBlockMs) {
-            run.longestBlockMs = blockMs;
-            run.rowsBeforeBlock = rowsAtLastTurn;
-            run.rowsAfterBlock = list.recordCount();
-        }
-        rowsAtLastTurn = list.recordCount();
-        gap.restart();
-    });
-    const QMetaObject::Connection firstRows = QObject::connect(&list, &Dataset::rowsAppended, [&] {
-        if (run.firstRowsMs == 0)
-            run.firstRowsMs = double(t.nsecsElapsed()) / 1e6;
-    });
-    QEventLoop loop;
-    QObject::connect(&list, &Dataset::loadFinished, &loop, &QEventLoop::quit);
-    QObject::connect(&list, &Dataset::loadFailed, &loop, &QEventLoop::quit);
-    t.start();
-    gap.start(); // open() itself counts: the window is held while it runs
-    list.open();
-    if (list.recordCount() > 0)
-        run.firstRowsMs = double(t.nsecsElapsed()) / 1e6;
-    tick.start();
-    if (list.isLoading())
-        loop.exec();
-    run.fullMs = double(t.nsecsElapsed()) / 1e6;
-    QObject::disconnect(firstRows);
-    QObject::disconnect(&list, nullptr, &loop, nullptr);
-    if (run.firstRowsMs == 0)
-        run.firstRowsMs = run.fullMs;
-    run.bytes = list.heldBytes();
-    run.residentBytes = residentBytes() - before;
     return run;
 }
 
@@ -176,7 +109,7 @@ int main(int argc, char **argv)
     Dataset list(c.get());
     list.setObjectName(QStringLiteral("Qry_Cust"));
     list.setBackgroundLoading(true);
-    load(list, QStringLiteral("select * from custom where 1=0")); // opens the read connection once
+    BenchData::loadInBackground(list, QStringLiteral("select * from custom where 1=0")); // opens the read connection once
 
     const QList<QPair<const char *, QString>> loads = {
         {"root click", QStringLiteral("Select * from custom")},
@@ -193,14 +126,14 @@ int main(int argc, char **argv)
         // of load on the machine does not decide a ratio.
         const int Repeats = repeats;
         std::vector<RawRun> firsts, fulls, printeds;
-        std::vector<LoadRun> ourRuns;
+        std::vector<BenchData::LoadRun> ourRuns;
         std::vector<double> cliRuns, shellRuns;
         bool sameBytes = true;
         for (int r = 0; r < Repeats; ++r) {
             firsts.push_back(stepRaw(raw, sql, 100));
             fulls.push_back(stepRaw(raw, sql));
             list.close();
-            ourRuns.push_back(load(list, sql));
+            ourRuns.push_back(BenchData::loadInBackground(list, sql));
             list.close();
             if (QFile::exists(cli)) {
                 // The first run of each writes its output to a file, to compare the bytes.
@@ -236,31 +169,28 @@ int main(int argc, char **argv)
                 }
             }
         }
-        const auto median = [](std::vector<double> values) {
-            std::sort(values.begin(), values.end());
-            return values.empty() ? 0.0 : values[values.size() / 2];
-        };
-        const auto pick = [&median](const auto &runs, auto member) {
+        using BenchData::median;
+        const auto pick = [](const auto &runs, auto member) {
             std::vector<double> values;
             for (const auto &run : runs)
                 values.push_back(double(run.*member));
             return median(values);
         };
         const RawRun full = fulls.back();
-        ratio("first rows visible (ms)", pick(ourRuns, &LoadRun::firstRowsMs), pick(firsts, &RawRun::ms), "<= 3");
-        const LoadRun &blocked = *std::max_element(ourRuns.begin(), ourRuns.end(), [](const LoadRun &x, const LoadRun &y) {
+        ratio("first rows visible (ms)", pick(ourRuns, &BenchData::LoadRun::firstRowsMs), pick(firsts, &RawRun::ms), "<= 3");
+        const BenchData::LoadRun &blocked = *std::max_element(ourRuns.begin(), ourRuns.end(), [](const BenchData::LoadRun &x, const BenchData::LoadRun &y) {
             return x.longestBlockMs < y.longestBlockMs;
         });
         std::printf("    %-40s %10.2f ms (goal <= 50; the longest of %d loads, rows %d -> %d)\n",
                     "longest event-loop block, open() included", blocked.longestBlockMs, Repeats, blocked.rowsBeforeBlock,
                     blocked.rowsAfterBlock);
-        ratio("full load (ms)", pick(ourRuns, &LoadRun::fullMs), pick(fulls, &RawRun::ms), "<= 1.2");
+        ratio("full load (ms)", pick(ourRuns, &BenchData::LoadRun::fullMs), pick(fulls, &RawRun::ms), "<= 1.2");
         if (full.rows > 0)
-            ratio("memory per row (bytes, against raw text)", pick(ourRuns, &LoadRun::bytes) / double(full.rows),
+            ratio("memory per row (bytes, against raw text)", pick(ourRuns, &BenchData::LoadRun::bytes) / double(full.rows),
                   double(full.textBytes) / double(full.rows), "<= 1.2");
         if (full.rows > 0)
             std::printf("    %-40s %10.2f bytes per row\n", "process growth during the load",
-                        pick(ourRuns, &LoadRun::residentBytes) / double(full.rows));
+                        pick(ourRuns, &BenchData::LoadRun::residentBytes) / double(full.rows));
         if (!cliRuns.empty())
             ratio("kehu-cli select, whole process (ms)", median(cliRuns), pick(printeds, &RawRun::ms), "<= 1.3");
         if (!shellRuns.empty()) {
@@ -273,7 +203,7 @@ int main(int argc, char **argv)
     // the Chinese collation without regard to case, a stable sort of the positions).
     if (only.isEmpty() || QStringLiteral("sort click").contains(only)) {
         list.close();
-        load(list, QStringLiteral("Select * from custom"));
+        BenchData::loadInBackground(list, QStringLiteral("Select * from custom"));
         const int company = list.fieldIndex(QStringLiteral("Company"));
         std::vector<QString> texts;
         texts.reserve(size_t(list.recordCount()));
