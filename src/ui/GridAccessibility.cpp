@@ -185,7 +185,6 @@ public:
 
     DataGrid *grid() const { return m_grid; }
     void detach() { m_grid = nullptr; }
-    CellKind kind() const { return m_kind; }
     int row() const { return m_row; }
     int column() const { return m_column; }
 
