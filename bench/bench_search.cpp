@@ -5,9 +5,11 @@
 //                     in Chinese on the indexed Company column, stepped to 100 rows
 //   whole result      the same, stepped to the end on both sides
 //   save              a customer saved through the dataset with its keys / without keys
-//   import            100,000 rows inserted as the import does, with their keys / without;
-//                     and the whole import of a .csv of as many rows (reading, storing,
-//                     history, keys) into a file with its key tables / the same without
+//   import            100,000 rows inserted as the import does, writing down the keys it owes
+//                     / without key tables; and the whole import of a .csv of as many rows
+//                     (reading, storing, history, keys owed) into a file with its key tables
+//                     / the same without. Each is printed again with the keys made after
+//                     the import (what the window does in the background once it is done).
 //   duplicate scan    Duplicates::groups / raw `group by … having count(*)>1` over the
 //                     same normalised keys
 //   first keying      SearchKeys::repair of a database without keys (printed, no baseline)
@@ -182,7 +184,9 @@ int main(int argc, char **argv)
         if (runs("save"))
             line("customer save (each)", keyedSaves.at(keyedSaves.size() / 2), plainSaves.at(plainSaves.size() / 2));
 
-        // An import's inserts, with and without the keys of the rows it added.
+        // An import's inserts, with and without the keys of the rows it added: the import
+        // writes down the keys it owes; the keys themselves are made after it (timed apart).
+        double keyingMs = 0;
         const auto importRowsInto = [&](Connection &db, bool keys) {
             db.begin();
             const qint64 first = Import::highestCustomerCode(db) + 1;
@@ -200,12 +204,16 @@ int main(int argc, char **argv)
                               QStringLiteral("南京市中山路%1号").arg(i)},
                              {QStringLiteral("陈静"), QStringLiteral("025-5%1").arg(i, 7, 10, QLatin1Char('0'))});
             if (keys) {
-                SearchKeys::rowsAdded(db, SearchKeys::Keyed::Customers, before + 1);
-                SearchKeys::rowsAdded(db, SearchKeys::Keyed::Contacts, contactsBefore + 1);
+                SearchKeys::rowsAddedKeyedLater(db, SearchKeys::Keyed::Customers, before + 1);
+                SearchKeys::rowsAddedKeyedLater(db, SearchKeys::Keyed::Contacts, contactsBefore + 1);
+                QElapsedTimer keying;
+                keying.start();
+                SearchKeys::catchUp(db);
+                keyingMs = double(keying.nsecsElapsed()) / 1e6;
             }
             db.rollback(); // every round starts from the same rows
         };
-        QList<double> plainImports, keyedImports;
+        QList<double> plainImports, keyedImports, keyingRuns;
         for (int round = 0; runs("import") && round < std::max(1, repeat / 2); ++round) {
             QElapsedTimer t;
             t.start();
@@ -213,13 +221,18 @@ int main(int argc, char **argv)
             plainImports.append(double(t.nsecsElapsed()) / 1e6);
             t.restart();
             importRowsInto(*keyedCopy, true);
-            keyedImports.append(double(t.nsecsElapsed()) / 1e6);
+            keyedImports.append(double(t.nsecsElapsed()) / 1e6 - keyingMs);
+            keyingRuns.append(keyingMs);
         }
         std::sort(plainImports.begin(), plainImports.end());
         std::sort(keyedImports.begin(), keyedImports.end());
-        if (runs("import"))
-            line(qPrintable(QStringLiteral("import of %1 rows").arg(importRows)), keyedImports.at(keyedImports.size() / 2),
-                 plainImports.at(plainImports.size() / 2));
+        std::sort(keyingRuns.begin(), keyingRuns.end());
+        if (runs("import")) {
+            const double plainMs = plainImports.at(plainImports.size() / 2);
+            const double keyedMs = keyedImports.at(keyedImports.size() / 2);
+            line(qPrintable(QStringLiteral("import of %1 rows, keys owed").arg(importRows)), keyedMs, plainMs);
+            line("  and then their keys made", keyedMs + keyingRuns.at(keyingRuns.size() / 2), plainMs);
+        }
     }
 
     if (runs("import")) {
@@ -271,16 +284,24 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             CustomerImport::run(*db, SheetSource::file(csv));
-            return double(t.nsecsElapsed()) / 1e6;
+            const double importMs = double(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            SearchKeys::catchUp(*db); // what the window then starts in the background
+            return std::make_pair(importMs, double(t.nsecsElapsed()) / 1e6);
         };
-        QList<double> unkeyedRuns, keyedRuns;
+        QList<double> unkeyedRuns, keyedRuns, keyingAfter;
         for (int round = 0; round < std::max(3, repeat / 2); ++round) {
-            unkeyedRuns.append(wholeImport(unkeyedBase));
-            keyedRuns.append(wholeImport(keyedBase));
+            unkeyedRuns.append(wholeImport(unkeyedBase).first);
+            const auto [importMs, keysMs] = wholeImport(keyedBase);
+            keyedRuns.append(importMs);
+            keyingAfter.append(importMs + keysMs);
         }
         std::sort(unkeyedRuns.begin(), unkeyedRuns.end());
         std::sort(keyedRuns.begin(), keyedRuns.end());
-        line(qPrintable(QStringLiteral("  whole import of a %1-row .csv").arg(importRows)), keyedRuns.at(keyedRuns.size() / 2),
+        std::sort(keyingAfter.begin(), keyingAfter.end());
+        line(qPrintable(QStringLiteral("  whole import of a %1-row .csv, keys owed").arg(importRows)), keyedRuns.at(keyedRuns.size() / 2),
+             unkeyedRuns.at(unkeyedRuns.size() / 2));
+        line("    and then their keys made (in the background)", keyingAfter.at(keyingAfter.size() / 2),
              unkeyedRuns.at(unkeyedRuns.size() / 2));
     }
 

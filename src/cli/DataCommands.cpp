@@ -6,6 +6,7 @@
 #include "sheets/WorkbookWriter.h"
 #include "store/Today.h"
 #include "store/Connection.h"
+#include "store/SearchKeys.h"
 #include "store/Dataset.h"
 #include "store/DatabaseKey.h"
 #include "store/DbError.h"
@@ -136,6 +137,14 @@ int importCustomers(const QString &file, bool savedMapping, bool fillDate, const
         say(stdout, QStringLiteral("导入数据成功!共导入 %1 条记录。").arg(summary.imported));
         if (summary.skippedEmpty > 0)
             say(stdout, QStringLiteral("有 %1 行的对应列都是空的,已跳过。").arg(summary.skippedEmpty));
+        // The rows are stored; their search keys are made before the tool ends, so that
+        // the workstations find them by pinyin at once. A failure here leaves them owed,
+        // made by the program's next opening or duplicate check.
+        try {
+            SearchKeys::catchUp(*connection);
+        } catch (const DbError &error) {
+            say(stderr, QStringLiteral("拼音检索和查重所用的索引未能建立,将在下次打开数据库时建立: %1").arg(error.text()));
+        }
         return 0;
     } catch (const CustomerImport::Failure &error) {
         return fail(error.text());

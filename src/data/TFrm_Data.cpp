@@ -24,6 +24,7 @@ TFrm_Data::TFrm_Data(QObject *parent) : QObject(parent)
         Messages::box(nullptr, unprovided, Msg::ProgramTitle, Msg::Icon::Warning);
     m_settings = std::make_unique<IniSettings>(ProgramDir::configFile());
 
+    m_keying = new BackgroundKeying(this);
     m_customers = new CustomerArea(this);
     m_activities = new ActivityArea(m_customers->list(), this);
     m_sales = new SalesArea(m_customers->list(), this);
@@ -85,6 +86,8 @@ QString TFrm_Data::databasePathFor(const QString &dbConn, const QString &program
 
 void TFrm_Data::switchDatabase(const QString &path, bool readOnly)
 {
+    // Keys owed by the database left behind stay owed there, made at its next opening.
+    m_keying->stop();
     std::unique_ptr<Connection> opened = readOnly ? Connection::openReadOnly(path) : Connection::open(path);
     // A file lacking a table or column the windows need, or carrying a trigger or view
     // of someone else's, is not worked on.
@@ -170,8 +173,23 @@ bool TFrm_Data::switchDatabaseAskingKey(const QString &path, QWidget *parent, bo
     }
 }
 
+void TFrm_Data::makeOwedSearchKeys()
+{
+    // Started at the next turn of the event loop: the window that asked finishes its own
+    // work (its message, its list's refresh) first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_connection && !m_connection->isReadOnly())
+                m_keying->start(m_databasePath);
+        },
+        Qt::QueuedConnection);
+}
+
 void TFrm_Data::closeConnection()
 {
+    // The file is wanted alone (a compaction, a restore): keys not yet made stay owed.
+    m_keying->stop();
     for (Dataset *query : queries())
         query->setConnection(nullptr);
     m_connection.reset();

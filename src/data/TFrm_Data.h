@@ -5,6 +5,7 @@
 #include "areas/CustomerArea.h"
 #include "areas/SalesArea.h"
 #include "areas/SharedQuery.h"
+#include "data/BackgroundKeying.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
 #include "store/IniSettings.h"
@@ -57,6 +58,9 @@ public:
     // one operator's scope is left for the next operator (relogin).
     void closeCustomerQueries() override;
 
+    void makeOwedSearchKeys() override;
+    // The worker that makeOwedSearchKeys() starts (tests wait for it).
+    BackgroundKeying &backgroundKeying() const { return *m_keying; }
     CustomerArea &customers() const { return *m_customers; }
     ActivityArea &activities() const { return *m_activities; }
     SalesArea &sales() const { return *m_sales; }
@@ -71,6 +75,7 @@ private:
 
     std::unique_ptr<IniSettings> m_settings;
     std::unique_ptr<Connection> m_connection;
+    BackgroundKeying *m_keying;
     CustomerArea *m_customers;
     ActivityArea *m_activities;
     SalesArea *m_sales;

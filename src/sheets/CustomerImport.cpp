@@ -494,9 +494,10 @@ bool run(Connection &connection, const SheetSource &sheet, const std::function<b
         if (summary)
             summary->filledColumns = std::move(filledColumns);
         writer.reset();
-        // The new rows' search keys, in the same transaction as the rows.
-        SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Customers, customersBefore + 1);
-        SearchKeys::rowsAdded(connection, SearchKeys::Keyed::Contacts, contactsBefore + 1);
+        // The new rows' search keys are owed, written down with the rows: they are made after
+        // the commit (SearchKeys::catchUp), so the clerk waits for the rows only.
+        SearchKeys::rowsAddedKeyedLater(connection, SearchKeys::Keyed::Customers, customersBefore + 1);
+        SearchKeys::rowsAddedKeyedLater(connection, SearchKeys::Keyed::Contacts, contactsBefore + 1);
         Import::recordImported(connection, customersBefore + 1, QStringLiteral("导入"));
         cache->restore();
         connection.commit();

@@ -138,6 +138,9 @@ QList<DuplicateGroup> duplicateGroups(Connection &connection, const SheetSource 
 // Skip stores nothing of the row; FillEmpty writes the row's values into the empty fields
 // of the group's first stored customer instead of making a new one (a row of a group
 // without stored customers is then imported).
+//
+// The new rows' search keys (pinyin, duplicate keys) are left owing: SearchKeys::catchUp
+// makes them, which the window starts in the background once this returns.
 bool run(Connection &connection, const SheetSource &sheet,
          const std::function<bool(int done, int total)> &progress = {}, Summary *summary = nullptr,
          const FillIns &fillIns = {}, const QHash<int, DuplicateChoice> &choices = {},

@@ -64,7 +64,7 @@ QStringList addedTables()
 
 QStringList derivedTables()
 {
-    return {QStringLiteral("T_CustKey"), QStringLiteral("T_ContactKey"), QStringLiteral("T_GoodsKey")};
+    return {QStringLiteral("T_CustKey"), QStringLiteral("T_ContactKey"), QStringLiteral("T_GoodsKey"), QStringLiteral("T_KeyOwed")};
 }
 
 void addMissingTables(Connection &connection)

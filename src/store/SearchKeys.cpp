@@ -286,6 +286,8 @@ qint64 repair(Connection &connection, const std::function<void(qint64, qint64)> 
 {
     if (!present(connection) || connection.isReadOnly())
         return 0;
+    // What an import left owing is known row for row; the rest is found by comparing.
+    catchUp(connection);
     const LargePageCache cache(connection, 256);
     qint64 total = 0;
     for (const KeyedTable &table : keyedTables())
@@ -384,43 +386,108 @@ void rowRemoved(Connection &connection, const QString &tableName, const QVariant
     remove.step();
 }
 
-void rowsAdded(Connection &connection, Keyed which, qint64 firstId)
+namespace {
+
+// Where rowsAddedKeyedLater() writes down the ranges of rows whose keys are owed.
+const QString OwedTable = QStringLiteral("T_KeyOwed");
+
+// Keys the rows of `table` whose ids lie from first to last, replacing any keys there.
+qint64 keyRange(Connection &connection, const KeyedTable &table, qint64 first, qint64 last)
+{
+    // Keys left behind by rows deleted outside the program go in one statement.
+    Statement clear(connection, engineSql(connection, QStringLiteral("delete from %1 where %2>=:First and %2<=:Last")
+                                                          .arg(table.keyTable, table.id)));
+    clear.bind(1, first);
+    clear.bind(2, last);
+    clear.step();
+    if (defineKeyFunctions(connection))
+        return connection.exec(bulkKeys(table, QStringLiteral("b.%1>=%2 and b.%1<=%3").arg(table.id).arg(first).arg(last), false));
+    // A batch of rows at a time: on a server their keys then go in one COPY each
+    // while the session is free, and the rows read never wait in memory all at once.
+    constexpr int BatchRows = 20000;
+    Statement rows(connection, engineSql(connection, QStringLiteral("select top %1 %2, %3 from %4 where %2>:After and %2<=:Last order by %2")
+                                                         .arg(BatchRows)
+                                                         .arg(table.id, table.sources.join(QLatin1Char(',')), table.table)));
+    QVariant after = first - 1;
+    KeyWriter writer(connection, table, false);
+    qint64 keyed = 0;
+    for (;;) {
+        rows.reset();
+        rows.bind(1, after);
+        rows.bind(2, last);
+        int batch = 0;
+        while (rows.step()) {
+            after = rows.value(0);
+            writer.write(after, textsOf(rows, 1, int(table.sources.size())));
+            ++batch;
+        }
+        writer.finish();
+        keyed += batch;
+        if (batch < BatchRows)
+            return keyed;
+    }
+}
+
+} // namespace
+
+void rowsAddedKeyedLater(Connection &connection, Keyed which, qint64 firstId)
 {
     const KeyedTable &table = describe(which);
     if (!connection.isTable(table.keyTable))
         return;
-    inTransaction(connection, [&] {
-        // Keys left behind by rows deleted outside the program go in one statement.
-        Statement clear(connection, engineSql(connection, QStringLiteral("delete from %1 where %2>=:First").arg(table.keyTable, table.id)));
-        clear.bind(1, firstId);
-        clear.step();
-        if (defineKeyFunctions(connection)) {
-            connection.exec(bulkKeys(table, QStringLiteral("b.%1>=%2").arg(table.id).arg(firstId), false));
-            return;
+    const qint64 last = highestId(connection, table);
+    if (last < firstId)
+        return;
+    if (!connection.isTable(OwedTable)) {
+        inTransaction(connection, [&] { keyRange(connection, table, firstId, last); });
+        return;
+    }
+    Statement owe(connection, engineSql(connection, QStringLiteral("insert into %1 (KeyTable, FirstID, LastID) values (:Table, :First, :Last)")
+                                                        .arg(OwedTable)));
+    owe.bind(1, table.keyTable);
+    owe.bind(2, firstId);
+    owe.bind(3, last);
+    owe.step();
+}
+
+qint64 catchUp(Connection &connection)
+{
+    if (connection.isReadOnly() || !connection.isTable(OwedTable))
+        return 0;
+    struct Owed
+    {
+        qint64 id;
+        const KeyedTable *table;
+        qint64 first, last;
+    };
+    std::vector<Owed> owed;
+    {
+        Statement ranges(connection, engineSql(connection, QStringLiteral("select OwedID, KeyTable, FirstID, LastID from %1 order by OwedID")
+                                                               .arg(OwedTable)));
+        while (ranges.step()) {
+            const QString keyTable = ranges.value(1).toString();
+            const KeyedTable *table = nullptr;
+            for (const KeyedTable &keyed : keyedTables())
+                if (keyed.keyTable.compare(keyTable, Qt::CaseInsensitive) == 0)
+                    table = &keyed;
+            owed.push_back({ranges.value(0).toLongLong(), table, ranges.value(2).toLongLong(), ranges.value(3).toLongLong()});
         }
-        // A batch of rows at a time: on a server their keys then go in one COPY each
-        // while the session is free, and the rows read never wait in memory all at once.
-        constexpr int BatchRows = 20000;
-        Statement rows(connection, engineSql(connection, QStringLiteral("select top %1 %2, %3 from %4 where %2>=:First and %2>:After order by %2")
-                                                             .arg(BatchRows)
-                                                             .arg(table.id, table.sources.join(QLatin1Char(',')), table.table)));
-        QVariant after = firstId - 1;
-        KeyWriter writer(connection, table, false);
-        for (;;) {
-            rows.reset();
-            rows.bind(1, firstId);
-            rows.bind(2, after);
-            int batch = 0;
-            while (rows.step()) {
-                after = rows.value(0);
-                writer.write(after, textsOf(rows, 1, int(table.sources.size())));
-                ++batch;
-            }
-            writer.finish();
-            if (batch < BatchRows)
-                break;
-        }
-    });
+    }
+    if (owed.empty())
+        return 0;
+    const LargePageCache cache(connection, 256);
+    qint64 keyed = 0;
+    for (const Owed &range : owed) {
+        inTransaction(connection, [&] {
+            // Claimed by its deletion: a workstation that got there first has made the keys
+            // (a server's second deletion waits for the first one's commit and finds nothing).
+            if (connection.exec(engineSql(connection, QStringLiteral("delete from %1 where OwedID=%2").arg(OwedTable).arg(range.id))) == 0)
+                return;
+            if (range.table && connection.isTable(range.table->keyTable))
+                keyed += keyRange(connection, *range.table, range.first, range.last);
+        });
+    }
+    return keyed;
 }
 
 namespace {

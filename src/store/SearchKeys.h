@@ -13,10 +13,10 @@ class Connection;
 // matched against, and, for customers, the company name, person, phones and e-mail in a
 // normal form, by which likely duplicates are found. See docs/search-keys.md.
 //
-// Every write the program makes to a keyed table goes through rowWritten() or rowsAdded()
-// in the transaction of the write; a change made outside the program (the engine's shell,
-// another tool, an older copy of the program) is caught up by repair() when the database
-// is opened.
+// Every write the program makes to a keyed table goes through rowWritten() in the
+// transaction of the write, or, for an import's many rows, rowsAddedKeyedLater(); a
+// change made outside the program (the engine's shell, another tool, an older copy of the
+// program) is caught up by repair() when the database is opened.
 namespace SearchKeys {
 
 // The base tables that have keys, as the schema spells them.
@@ -39,8 +39,17 @@ qint64 repair(Connection &connection, const std::function<void(qint64 done, qint
 // search keys follow. Tables without keys are left alone, so every writer may call it.
 void rowWritten(Connection &connection, const QString &table, const QVariant &id);
 void rowRemoved(Connection &connection, const QString &table, const QVariant &id);
-// After rows were added to `table` with keys from firstId on (an import).
-void rowsAdded(Connection &connection, Keyed table, qint64 firstId);
+// After rows were added to `table` with keys from firstId on (an import): the range is
+// written down, in the caller's transaction, as keys owed, and catchUp() makes them later
+// in a transaction of its own, so that an import ends when its rows are stored. Until then
+// the rows are found by their names as typed, not yet by pinyin. A database without the
+// table of owed keys gets the keys at once.
+void rowsAddedKeyedLater(Connection &connection, Keyed table, qint64 firstId);
+// Makes the keys rowsAddedKeyedLater() left owing, each range in a transaction of its own
+// (or in the caller's), claimed first so that two workstations never key one range twice.
+// Costs one small select when nothing is owed: the duplicate checks call it first, so that
+// they see every stored customer. Returns the number of rows keyed.
+qint64 catchUp(Connection &connection);
 
 // The keys of rows being copied into a keyed table, written as the rows go (on a server
 // in a COPY of their own beside the rows'), so that a copy needs no second pass over

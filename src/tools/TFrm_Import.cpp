@@ -243,6 +243,8 @@ bool TFrm_Import::start()
     }
     bar.reset();
     ui->Btn_Start->setEnabled(true);
+    if (stored)
+        m_session->database().makeOwedSearchKeys();
     if (!failure.isEmpty()) {
         Messages::box(this, failure, QStringLiteral("警告"), Msg::Icon::Warning);
     } else if (cancelled) {

@@ -40,4 +40,7 @@ public:
     virtual void closeConnection() = 0;
     // Closes the customer list and the lists that follow it (a new operator logs in).
     virtual void closeCustomerQueries() = 0;
+    // Makes the search keys an import left owing, in the background: the import's window
+    // is done when its rows are stored.
+    virtual void makeOwedSearchKeys() = 0;
 };

@@ -58,6 +58,7 @@ private slots:
     void importDuplicates_data();
     void importDuplicates();
     void importDuplicatesAcrossLongSheet();
+    void owedKeysMadeOnce();
     void sheetKeysLeaveWritersFree();
     void screenshots();
 
@@ -480,10 +481,119 @@ void TestDuplicates::importDuplicates()
         QCOMPARE(summary.filledIn, 1);
         QCOMPARE(m_fixture->scalar(QStringLiteral("select url from custom where CustCode=1")).toString(), QStringLiteral("www.hx.cn"));
     }
-    // The imported rows are found by pinyin at once.
+    // The imported rows owe their keys (the window has them made in the background once
+    // the import is done): until then they are found by their names as typed only, and a
+    // duplicate check makes what is owed first, so that it compares them too.
     Dataset list(m_db);
-    Customers::openMatching(list, {QStringLiteral("张三"), true}, QStringLiteral("Company"), QStringLiteral("szxsj"));
+    const OperatorScope scope{QStringLiteral("张三"), true};
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("szxsj"));
+    QCOMPARE(companies(list), QStringList());
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("新世纪"));
     QCOMPARE(companies(list), QStringList{QStringLiteral("深圳新世纪")});
+    Duplicates::Candidate candidate;
+    candidate.company = QStringLiteral("深圳 新世纪有限公司");
+    QCOMPARE(Duplicates::likelyOf(*m_db, candidate).size(), 1);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_KeyOwed")), 0);
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("szxsj"));
+    QCOMPARE(companies(list), QStringList{QStringLiteral("深圳新世纪")});
+}
+
+// The keys an import owes are made once, whoever comes first: the data module's worker
+// after the window's import, a second workstation, a duplicate check. A failure at any of
+// the making's statements leaves the range owed and the keys as they were.
+void TestDuplicates::owedKeysMadeOnce()
+{
+    SheetData sheet;
+    sheet.appendRow({QStringLiteral("公司名称"), QStringLiteral("联系人姓名")}, "ss");
+    for (int i = 0; i < 50; ++i)
+        sheet.appendRow({QStringLiteral("宁波港务物流%1").arg(i), QStringLiteral("钱进%1").arg(i)}, "ss");
+    sheet.finish();
+    CustomerImport::storeTitles(*m_db, sheet);
+    const auto importOwing = [&] {
+        QVERIFY(CustomerImport::run(*m_db, sheet));
+        QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_KeyOwed")), 2); // customers and contacts
+    };
+    const auto keyed = [&] {
+        return m_fixture->count(QStringLiteral("select count(*) from T_CustKey k join custom c on c.CustID=k.CustID "
+                                               "where k.CompanyPinyin like '%ningbo%'"));
+    };
+    const OperatorScope scope{QStringLiteral("张三"), true};
+    Dataset list(m_db);
+
+    // The window's way: the data module's worker, on a connection of its own.
+    importOwing();
+    m_fixture->data->makeOwedSearchKeys();
+    QTRY_VERIFY(m_fixture->data->backgroundKeying().isRunning() || keyed() == 50);
+    m_fixture->data->backgroundKeying().waitForFinished();
+    QCOMPARE(keyed(), 50);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_KeyOwed")), 0);
+    Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("nbgwwl49"));
+    QCOMPARE(companies(list), QStringList{QStringLiteral("宁波港务物流49")});
+
+    // Failed at each statement of the making, each range is made whole or stays owed with
+    // its rows unkeyed; the next try makes what is left.
+    importOwing();
+    struct Range
+    {
+        QString keyTable, id;
+        qint64 first, last;
+    };
+    std::vector<Range> owed;
+    {
+        Statement rows(*m_db, QStringLiteral("select KeyTable, FirstID, LastID from T_KeyOwed order by OwedID"));
+        while (rows.step())
+            owed.push_back({rows.value(0).toString(),
+                            rows.value(0).toString() == QLatin1String("T_CustKey") ? QStringLiteral("CustID") : QStringLiteral("ContactID"),
+                            rows.value(1).toLongLong(), rows.value(2).toLongLong()});
+    }
+    QCOMPARE(int(owed.size()), 2);
+    const auto keysIn = [&](const Range &range) {
+        return m_fixture->count(QStringLiteral("select count(*) from %1 where %2>=%3 and %2<=%4")
+                                    .arg(range.keyTable, range.id).arg(range.first).arg(range.last));
+    };
+    const auto stillOwed = [&](const Range &range) {
+        return m_fixture->count(QStringLiteral("select count(*) from T_KeyOwed where KeyTable='%1'").arg(range.keyTable)) == 1;
+    };
+    for (int n = 1;; ++n) {
+        // Both ranges owed again, none of their rows keyed.
+        m_db->begin();
+        m_db->exec(QStringLiteral("delete from T_KeyOwed"));
+        for (const Range &range : owed) {
+            m_db->exec(QStringLiteral("delete from %1 where %2>=%3 and %2<=%4").arg(range.keyTable, range.id).arg(range.first).arg(range.last));
+            m_db->exec(QStringLiteral("insert into T_KeyOwed (KeyTable, FirstID, LastID) values ('%1', %2, %3)")
+                           .arg(range.keyTable).arg(range.first).arg(range.last));
+        }
+        m_db->commit();
+        FaultInjection::failAtStatement(n);
+        bool failed = false;
+        try {
+            SearchKeys::catchUp(*m_db);
+        } catch (const DbError &) {
+            failed = true;
+        }
+        const int seen = FaultInjection::statementsSeen();
+        FaultInjection::disarm();
+        if (seen < n)
+            break;
+        // (A failure giving the page cache back afterwards is not one of the making's.)
+        for (const Range &range : owed) {
+            QCOMPARE(keysIn(range), stillOwed(range) ? 0 : 50);
+            QVERIFY(failed || !stillOwed(range));
+        }
+        SearchKeys::catchUp(*m_db);
+        for (const Range &range : owed)
+            QCOMPARE(keysIn(range), 50);
+    }
+    QCOMPARE(keyed(), 100);
+
+    // Two workstations: the second finds the range claimed and makes nothing twice.
+    importOwing();
+    const std::unique_ptr<Connection> other = Connection::open(m_fixture->data->databasePath());
+    QCOMPARE(SearchKeys::catchUp(*other), qint64(50 + 50));
+    QCOMPARE(SearchKeys::catchUp(*m_db), qint64(0));
+    QCOMPARE(keyed(), 150);
+    QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_CustKey")),
+             m_fixture->count(QStringLiteral("select count(*) from custom")));
 }
 
 // The rows of a long file, read as a stream, are still compared over the whole sheet: a

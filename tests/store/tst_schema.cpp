@@ -278,7 +278,7 @@ void TestSchema::identityColumnsAreTheKeys()
     TestProgram program;
     auto c = program.connect();
     const auto keys = Schema::identityColumns();
-    QCOMPARE(keys.size(), 30); // the program's 28 tables, the recycle bin and the change history
+    QCOMPARE(keys.size(), 31); // the program's 28 tables, the recycle bin, the change history and the owed search keys
     for (const auto &key : keys) {
         const QList<ColumnInfo> file = c->tableColumns(key.table);
         QVERIFY2(file.first().primaryKey, qPrintable(key.table));

@@ -618,12 +618,11 @@ void TestDataTools::importAllOrNothingAtEveryStatement()
             FaultInjection::failAtStatement(n);
             child<QPushButton>(&window, "Btn_Start")->click();
         }
-        const int seen = FaultInjection::statementsSeen();
         FaultInjection::disarm();
-        if (seen < n) {
-            QCOMPARE(f->messages.texts(), QStringList{importedThreeColumnsLeftOut()});
+        // Past the import's last statement it succeeds (the keys it owes, made afterwards
+        // on a connection of their own, are not part of it).
+        if (f->messages.texts() == QStringList{importedThreeColumnsLeftOut()})
             break;
-        }
         ++positions;
         QCOMPARE(snapshot(), mapped);
         QCOMPARE(f->messages.shown.size(), 1);

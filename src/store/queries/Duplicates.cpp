@@ -249,10 +249,29 @@ QString describe(Reasons reasons)
     return parts.join(QStringLiteral("、"));
 }
 
+namespace {
+
+// The keys an import still owes are made first, so that its customers are compared too. A
+// failure (a file busy past the time-out) leaves them to the next check, which then
+// compares the customers keyed so far; inside a caller's transaction nothing is keyed.
+void makeOwedKeys(Connection &connection)
+{
+    if (connection.inTransaction())
+        return;
+    try {
+        SearchKeys::catchUp(connection);
+    } catch (const DbError &error) {
+        qWarning("owed search keys not made: %s", qPrintable(error.text()));
+    }
+}
+
+} // namespace
+
 QList<Customer> likelyOf(Connection &connection, const Candidate &candidate, qint64 exceptCustId, int limit)
 {
     if (!SearchKeys::present(connection))
         return {};
+    makeOwedKeys(connection);
     const Keys keys = keysOf(candidate);
     QStringList conditions;
     if (!keys.company.isEmpty())
@@ -311,6 +330,7 @@ QList<Group> groups(Connection &connection)
 {
     if (!SearchKeys::present(connection))
         return {};
+    makeOwedKeys(connection);
     std::vector<RunMember> members;
     quint32 runs = 0;
     {
@@ -479,6 +499,8 @@ const char *const SheetKeyColumns[] = {"CompanyKey", "PersonKey", "TelKey", "Mob
 SheetKeys::SheetKeys(Connection &connection) : m_connection(connection)
 {
     m_withStored = SearchKeys::present(connection);
+    if (m_withStored)
+        makeOwedKeys(connection);
     const bool file = connection.engine() == SqlEngine::Sqlite;
     temporaryOnDisk(connection, true);
     try {

@@ -46,6 +46,17 @@ CREATE TABLE T_GoodsKey (
   NamePinyin     LONGTEXT
 );
 
+-- Ranges of rows an import added whose keys are still to be made: the import writes down
+-- its range in its own transaction and the keys are made right after its commit, in the
+-- background, so that the clerk does not wait for them (SearchKeys::catchUp). The duplicate
+-- checks and every opening make what is still owed first.
+CREATE TABLE T_KeyOwed (
+  OwedID         INTEGER PRIMARY KEY AUTOINCREMENT,
+  KeyTable       VARCHAR(20),
+  FirstID        INTEGER,
+  LastID         INTEGER
+);
+
 -- The recycle bin: what a deletion removed, kept whole so that it can be put back. Rows
 -- holds every removed row of every table, as JSON ({"tables":[{"table":…,"columns":[…],
 -- "rows":[[…],…]}]}); Title says what it was and what it took along.
