@@ -1,19 +1,22 @@
 // The customer import of a long sheet against the engine's own shell, in the same run:
 //   ours  `kehu-cli import FILE` (the file read through for its titles and columns, then
-//         streamed into custom and contact in one transaction, with the search keys and
-//         history lines of the new rows), a whole process;
+//         streamed into custom and contact in one transaction with the history lines of
+//         the new rows, then their search keys made), a whole process;
 //   raw   the sqlcipher shell: `.import` of the same CSV into a scratch table, then
 //         `insert ... select` into custom and contact, a whole process.
 // For a .csv and two .xlsx (texts inline, as written in constant memory, and shared, as a
 // spreadsheet program saves them) of N rows x 20 columns (1,000,000 by default; --rows N
 // for a short run). Prints the times and their ratio, and each process's peak memory (VmHWM of
 // the child, from wait4) less that of the same process importing a sheet of ten rows: the
-// memory the rows cost, which must not grow with their number. Also the duplicate check
+// memory the rows cost, which must not grow with their number. Also the import window's
+// run in this process, until the rows are stored (their keys owed) and until their keys are
+// made after it, against the same shell run. And the duplicate check
 // the import window runs first (CustomerImport::duplicateGroups), in this process, with
 // its peak memory growth.
 #include "BenchData.h"
 #include "store/Connection.h"
 #include "store/Schema.h"
+#include "store/SearchKeys.h"
 #include "store/queries/Import.h"
 #include "sheets/CustomerImport.h"
 
@@ -302,6 +305,24 @@ int main(int argc, char **argv)
         std::printf("%-46s ours %9.1f   shell %8.1f   (whole process %.1f MB; the shell %.1f MB)   goal <= 64\n",
                     qPrintable(QStringLiteral("  peak memory the rows cost (MB)")), run.peakMb - small.peakMb,
                     shellRun.peakMb - shellSmall.peakMb, run.peakMb, shellRun.peakMb);
+    }
+
+    // The import window's own run, in this process: the clerk waits until the rows are
+    // stored (their search keys written down as owed); the keys are made after it, in the
+    // background, and printed with it as the second line.
+    for (const QString &sheet : {csv, xlsx}) {
+        const QString db = freshDatabase(dir.path(), QStringLiteral("window.mdb"));
+        auto connection = Connection::open(db);
+        CustomerImport::storeTitles(*connection, SheetSource::file(sheet));
+        QElapsedTimer t;
+        t.start();
+        CustomerImport::run(*connection, SheetSource::file(sheet));
+        const double stored = t.nsecsElapsed() / 1e9;
+        SearchKeys::catchUp(*connection);
+        const double keyed = t.nsecsElapsed() / 1e9;
+        line(qPrintable(QStringLiteral("  the window's import of .%1, keys owed (s)").arg(QFileInfo(sheet).suffix())), stored,
+             shellRun.seconds, "<= 1.2");
+        line("    and then their keys made (s)", keyed, shellRun.seconds, "-");
     }
 
     // The duplicate check of the import window: every row's keys through the engine.

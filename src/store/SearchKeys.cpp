@@ -475,7 +475,9 @@ qint64 catchUp(Connection &connection)
     }
     if (owed.empty())
         return 0;
-    const LargePageCache cache(connection, 256);
+    // As large as an import's own: the keys follow an import of any length in the same
+    // memory (they are made in the running program, or by kehu-cli right after it).
+    const LargePageCache cache(connection, 32);
     qint64 keyed = 0;
     for (const Owed &range : owed) {
         inTransaction(connection, [&] {
