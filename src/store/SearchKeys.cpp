@@ -450,27 +450,20 @@ void rowsAddedKeyedLater(Connection &connection, Keyed which, qint64 firstId)
     owe.step();
 }
 
-qint64 catchUp(Connection &connection)
+qint64 catchUp(Connection &connection, qint64 batchRows)
 {
     if (connection.isReadOnly() || !connection.isTable(OwedTable))
         return 0;
-    struct Owed
+    std::vector<std::pair<qint64, const KeyedTable *>> owed;
     {
-        qint64 id;
-        const KeyedTable *table;
-        qint64 first, last;
-    };
-    std::vector<Owed> owed;
-    {
-        Statement ranges(connection, engineSql(connection, QStringLiteral("select OwedID, KeyTable, FirstID, LastID from %1 order by OwedID")
-                                                               .arg(OwedTable)));
+        Statement ranges(connection, engineSql(connection, QStringLiteral("select OwedID, KeyTable from %1 order by OwedID").arg(OwedTable)));
         while (ranges.step()) {
             const QString keyTable = ranges.value(1).toString();
             const KeyedTable *table = nullptr;
             for (const KeyedTable &keyed : keyedTables())
                 if (keyed.keyTable.compare(keyTable, Qt::CaseInsensitive) == 0)
                     table = &keyed;
-            owed.push_back({ranges.value(0).toLongLong(), table, ranges.value(2).toLongLong(), ranges.value(3).toLongLong()});
+            owed.emplace_back(ranges.value(0).toLongLong(), table);
         }
     }
     if (owed.empty())
@@ -478,16 +471,38 @@ qint64 catchUp(Connection &connection)
     // As large as an import's own: the keys follow an import of any length in the same
     // memory (they are made in the running program, or by kehu-cli right after it).
     const LargePageCache cache(connection, 32);
+    Statement current(connection, engineSql(connection, QStringLiteral("select FirstID, LastID from %1 where OwedID=:Id").arg(OwedTable)));
     qint64 keyed = 0;
-    for (const Owed &range : owed) {
-        inTransaction(connection, [&] {
-            // Claimed by its deletion: a workstation that got there first has made the keys
-            // (a server's second deletion waits for the first one's commit and finds nothing).
-            if (connection.exec(engineSql(connection, QStringLiteral("delete from %1 where OwedID=%2").arg(OwedTable).arg(range.id))) == 0)
-                return;
-            if (range.table && connection.isTable(range.table->keyTable))
-                keyed += keyRange(connection, *range.table, range.first, range.last);
-        });
+    for (const auto &[owedId, table] : owed) {
+        // A batch of ids per transaction, so that the clerks' saves never wait long for the
+        // lock. Each batch is claimed in its transaction before its keys are made, by moving
+        // the range's start past it (or deleting the range with its last batch): on a file
+        // the transaction holds the lock from its start; on a server a workstation that got
+        // there first has moved the start, and the claim, conditional on the start read,
+        // then changes nothing, and the range is read again.
+        bool rangeDone = false;
+        while (!rangeDone) {
+            inTransaction(connection, [&] {
+                current.reset();
+                current.bind(1, owedId);
+                if (!current.step()) {
+                    rangeDone = true; // made by another workstation
+                    return;
+                }
+                const qint64 first = current.value(0).toLongLong();
+                const qint64 last = current.value(1).toLongLong();
+                current.reset();
+                const qint64 end = std::min(last, first + batchRows - 1);
+                const QString claim = end >= last
+                    ? QStringLiteral("delete from %1 where OwedID=%2 and FirstID=%3").arg(OwedTable).arg(owedId).arg(first)
+                    : QStringLiteral("update %1 set FirstID=%4 where OwedID=%2 and FirstID=%3").arg(OwedTable).arg(owedId).arg(first).arg(end + 1);
+                if (connection.exec(engineSql(connection, claim)) == 0)
+                    return; // claimed meanwhile: read again
+                if (table && connection.isTable(table->keyTable))
+                    keyed += keyRange(connection, *table, first, end);
+                rangeDone = end >= last;
+            });
+        }
     }
     return keyed;
 }

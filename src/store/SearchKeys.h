@@ -45,11 +45,12 @@ void rowRemoved(Connection &connection, const QString &table, const QVariant &id
 // the rows are found by their names as typed, not yet by pinyin. A database without the
 // table of owed keys gets the keys at once.
 void rowsAddedKeyedLater(Connection &connection, Keyed table, qint64 firstId);
-// Makes the keys rowsAddedKeyedLater() left owing, each range in a transaction of its own
-// (or in the caller's), claimed first so that two workstations never key one range twice.
+// Makes the keys rowsAddedKeyedLater() left owing, batchRows ids at a time, each batch in
+// a transaction of its own (or in the caller's) and claimed in it first, so that two
+// workstations never key one row twice and what a failure leaves is still written down.
 // Costs one small select when nothing is owed: the duplicate checks call it first, so that
 // they see every stored customer. Returns the number of rows keyed.
-qint64 catchUp(Connection &connection);
+qint64 catchUp(Connection &connection, qint64 batchRows = 20000);
 
 // The keys of rows being copied into a keyed table, written as the rows go (on a server
 // in a COPY of their own beside the rows'), so that a copy needs no second pass over

@@ -530,8 +530,8 @@ void TestDuplicates::owedKeysMadeOnce()
     Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("nbgwwl49"));
     QCOMPARE(companies(list), QStringList{QStringLiteral("宁波港务物流49")});
 
-    // Failed at each statement of the making, each range is made whole or stays owed with
-    // its rows unkeyed; the next try makes what is left.
+    // Failed at each statement of the making (in batches of 20 ids here), every row before
+    // the start of its owed range is keyed and none from it on; the next try makes the rest.
     importOwing();
     struct Range
     {
@@ -547,13 +547,16 @@ void TestDuplicates::owedKeysMadeOnce()
                             rows.value(1).toLongLong(), rows.value(2).toLongLong()});
     }
     QCOMPARE(int(owed.size()), 2);
+    QCOMPARE(owed.at(0).last - owed.at(0).first + 1, qint64(50));
     const auto keysIn = [&](const Range &range) {
         return m_fixture->count(QStringLiteral("select count(*) from %1 where %2>=%3 and %2<=%4")
                                     .arg(range.keyTable, range.id).arg(range.first).arg(range.last));
     };
-    const auto stillOwed = [&](const Range &range) {
-        return m_fixture->count(QStringLiteral("select count(*) from T_KeyOwed where KeyTable='%1'").arg(range.keyTable)) == 1;
+    const auto owedFrom = [&](const Range &range) { // the first id still owed, or past the range
+        const QVariant first = m_fixture->scalar(QStringLiteral("select FirstID from T_KeyOwed where KeyTable='%1'").arg(range.keyTable));
+        return first.isNull() ? range.last + 1 : first.toLongLong();
     };
+    int batchesCut = 0;
     for (int n = 1;; ++n) {
         // Both ranges owed again, none of their rows keyed.
         m_db->begin();
@@ -567,7 +570,7 @@ void TestDuplicates::owedKeysMadeOnce()
         FaultInjection::failAtStatement(n);
         bool failed = false;
         try {
-            SearchKeys::catchUp(*m_db);
+            SearchKeys::catchUp(*m_db, 20);
         } catch (const DbError &) {
             failed = true;
         }
@@ -575,15 +578,19 @@ void TestDuplicates::owedKeysMadeOnce()
         FaultInjection::disarm();
         if (seen < n)
             break;
-        // (A failure giving the page cache back afterwards is not one of the making's.)
         for (const Range &range : owed) {
-            QCOMPARE(keysIn(range), stillOwed(range) ? 0 : 50);
-            QVERIFY(failed || !stillOwed(range));
+            const qint64 from = owedFrom(range);
+            QCOMPARE(qint64(keysIn(range)), from - range.first);
+            if (from > range.first && from <= range.last)
+                ++batchesCut;
+            // (A failure giving the page cache back afterwards is not one of the making's.)
+            QVERIFY(failed || from > range.last);
         }
-        SearchKeys::catchUp(*m_db);
+        SearchKeys::catchUp(*m_db, 20);
         for (const Range &range : owed)
             QCOMPARE(keysIn(range), 50);
     }
+    QVERIFY(batchesCut > 0); // some failures came between batches of one range
     QCOMPARE(keyed(), 100);
 
     // Two workstations: the second finds the range claimed and makes nothing twice.
