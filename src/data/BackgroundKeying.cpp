@@ -37,6 +37,7 @@ void BackgroundKeying::start(const QString &database)
         m_shared->stopped = false;
     }
     m_underWay = true;
+    emit started();
     const std::shared_ptr<Shared> shared = m_shared;
     m_watcher.setFuture(QtConcurrent::run([database, shared]() -> qint64 {
         qint64 keyed = -1;

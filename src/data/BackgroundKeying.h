@@ -29,6 +29,8 @@ public:
     void waitForFinished();
 
 signals:
+    // A run began (the keys of rows just imported are being made).
+    void started();
     // A run ended: the rows keyed, or -1 when it failed (the keys stay owed).
     void finished(qint64 keyed);
 

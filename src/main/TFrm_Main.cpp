@@ -648,6 +648,25 @@ void TFrm_Main::setOperator(const QString &operatorName, int permit)
     applyRights();
 }
 
+void TFrm_Main::setDataModule(TFrm_Data *data)
+{
+    if (m_data)
+        disconnect(&m_data->backgroundKeying(), nullptr, this, nullptr);
+    m_data = data;
+    if (!data)
+        return;
+    // Until the keys are made, the new customers are found by their names as typed but not
+    // yet by pinyin: the clerk is told, so that a search that misses them is understood.
+    connect(&data->backgroundKeying(), &BackgroundKeying::started, this, [this] {
+        statusBar()->showMessage(QStringLiteral("正在为导入的客户建立拼音检索和查重索引…"));
+    });
+    connect(&data->backgroundKeying(), &BackgroundKeying::finished, this, [this](qint64 keyed) {
+        statusBar()->showMessage(keyed >= 0 ? QStringLiteral("导入客户的拼音检索和查重索引已建立。")
+                                            : QStringLiteral("导入客户的拼音检索和查重索引未能建立,将在下次打开数据库时建立。"),
+                                 10000);
+    });
+}
+
 void TFrm_Main::setStatusPanel(int panel, const QString &text)
 {
     m_panels.at(size_t(panel))->setText(text);

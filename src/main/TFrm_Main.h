@@ -47,7 +47,9 @@ public:
     ~TFrm_Main() override;
     static TFrm_Main *instance();
 
-    void setDataModule(TFrm_Data *data) { m_data = data; }
+    // The data module the windows work on; the status bar tells what its background work
+    // (the keys of imported customers) is doing.
+    void setDataModule(TFrm_Data *data);
     TFrm_Data *data() const { return m_data; }
 
     // --- the database and the areas windows share

@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -525,6 +526,7 @@ void TestDuplicates::owedKeysMadeOnce()
     m_fixture->data->makeOwedSearchKeys();
     QTRY_VERIFY(m_fixture->data->backgroundKeying().isRunning() || keyed() == 50);
     m_fixture->data->backgroundKeying().waitForFinished();
+    QCOMPARE(m_fixture->main->statusBar()->currentMessage(), QStringLiteral("导入客户的拼音检索和查重索引已建立。"));
     QCOMPARE(keyed(), 50);
     QCOMPARE(m_fixture->count(QStringLiteral("select count(*) from T_KeyOwed")), 0);
     Customers::openMatching(list, scope, QStringLiteral("Company"), QStringLiteral("nbgwwl49"));
@@ -700,6 +702,10 @@ void TestDuplicates::screenshots()
     browser->findChild<QPushButton *>(QStringLiteral("Btn_S_Cust"))->click();
     QTest::qWait(100);
     QVERIFY(m_fixture->main->grab().save(QDir(folder).filePath(QStringLiteral("pinyin_search.png"))));
+    // The status bar while the keys of an import are made.
+    emit m_fixture->data->backgroundKeying().started();
+    QVERIFY(m_fixture->main->grab().save(QDir(folder).filePath(QStringLiteral("import_keys_status.png"))));
+    m_fixture->main->statusBar()->clearMessage();
 
     const QList<Duplicates::Customer> likely = Duplicates::likelyOf(
         *m_db, {QStringLiteral("北京华信科技股份有限公司"), QString(), QStringLiteral("010 6234 5678"), QString(), QString()});
