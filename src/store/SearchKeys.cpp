@@ -144,7 +144,7 @@ class KeyWriter
 {
 public:
     KeyWriter(Connection &connection, const KeyedTable &table, bool replacing = true)
-        : m_table(table), m_replacing(replacing)
+        : m_table(table)
     {
         const QStringList columns = QStringList{table.id} + table.copies + table.keyColumns();
         if (!replacing) {
@@ -198,7 +198,6 @@ private:
     }
 
     const KeyedTable &m_table;
-    bool m_replacing;
     std::vector<QVariant> m_values;
     std::unique_ptr<Statement> m_remove;
     std::unique_ptr<Statement> m_insert;
@@ -473,7 +472,9 @@ qint64 catchUp(Connection &connection, qint64 batchRows)
     const LargePageCache cache(connection, 32);
     Statement current(connection, engineSql(connection, QStringLiteral("select FirstID, LastID from %1 where OwedID=:Id").arg(OwedTable)));
     qint64 keyed = 0;
-    for (const auto &[owedId, table] : owed) {
+    for (const auto &range : owed) {
+        const qint64 owedId = range.first;
+        const KeyedTable *const table = range.second;
         // A batch of ids per transaction, so that the clerks' saves never wait long for the
         // lock. Each batch is claimed in its transaction before its keys are made, by moving
         // the range's start past it (or deleting the range with its last batch): on a file
