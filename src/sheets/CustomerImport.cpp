@@ -382,7 +382,7 @@ QList<DuplicateGroup> duplicateGroups(Connection &connection, const SheetSource 
         for (int r : std::as_const(rows)) {
             const Duplicates::Candidate candidate = keys.candidate(r);
             const QList<Duplicates::Customer> stored = std::binary_search(likeStored.cbegin(), likeStored.cend(), r)
-                                                           ? Duplicates::likelyOf(connection, candidate, 0, 5)
+                                                           ? keys.storedCustomersLike(r, 5)
                                                            : QList<Duplicates::Customer>();
             const int earlierRow = earlier.value(r, -1);
             int group = -1;

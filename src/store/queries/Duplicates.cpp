@@ -265,13 +265,9 @@ void makeOwedKeys(Connection &connection)
     }
 }
 
-} // namespace
-
-QList<Customer> likelyOf(Connection &connection, const Candidate &candidate, qint64 exceptCustId, int limit)
+// The stored customers like the candidate, by the keys made so far.
+QList<Customer> storedLike(Connection &connection, const Candidate &candidate, qint64 exceptCustId, int limit)
 {
-    if (!SearchKeys::present(connection))
-        return {};
-    makeOwedKeys(connection);
     const Keys keys = keysOf(candidate);
     QStringList conditions;
     if (!keys.company.isEmpty())
@@ -311,6 +307,16 @@ QList<Customer> likelyOf(Connection &connection, const Candidate &candidate, qin
             found.append(customer);
     }
     return found;
+}
+
+} // namespace
+
+QList<Customer> likelyOf(Connection &connection, const Candidate &candidate, qint64 exceptCustId, int limit)
+{
+    if (!SearchKeys::present(connection))
+        return {};
+    makeOwedKeys(connection);
+    return storedLike(connection, candidate, exceptCustId, limit);
 }
 
 QString warningText(const QList<Customer> &customers, int shown)
@@ -647,6 +653,12 @@ QHash<int, int> SheetKeys::earlierRows()
                         "select MobileKey as K, RowNo from T_SheetKey where MobileKey is not null order by 1, 2"));
     runs(QStringLiteral("select EmailKey, RowNo from T_SheetKey where EmailKey is not null order by EmailKey, RowNo"));
     return earlier;
+}
+
+QList<Customer> SheetKeys::storedCustomersLike(int row, int limit)
+{
+    // The owed keys were made when the check began.
+    return m_withStored ? storedLike(m_connection, candidate(row), 0, limit) : QList<Customer>();
 }
 
 Candidate SheetKeys::candidate(int row)

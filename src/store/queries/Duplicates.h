@@ -81,6 +81,9 @@ public:
     QHash<int, int> earlierRows();
     // The texts a row was added with.
     Candidate candidate(int row);
+    // The stored customers a row looks like, as likelyOf() finds them (without making the
+    // owed keys again: the check made them when it began).
+    QList<Customer> storedCustomersLike(int row, int limit);
     // Drops the table and leaves the connection as it was; done by the destructor too,
     // where a failure cannot be told.
     void finish();
